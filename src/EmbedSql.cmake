@@ -1,0 +1,10 @@
+# Turns the shipped db/*.sql scripts into one C++ source so the programs carry their schemas.
+set(out "// Generated from db/*.sql; do not edit.\n#include \"data/SchemaSql.h\"\n#include <cstring>\n\nconst char* SchemaSql(const char* name) {\n")
+foreach(f ${SQL_FILES})
+  get_filename_component(n ${f} NAME_WE)
+  file(READ ${f} body)
+  string(APPEND out "    if (std::strcmp(name, \"${n}\") == 0)\n        return R\"TRAVUNOSQL(${body})TRAVUNOSQL\";\n")
+endforeach()
+string(APPEND out "    return nullptr;\n}\n")
+file(WRITE ${OUT}.tmp "${out}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUT}.tmp ${OUT})

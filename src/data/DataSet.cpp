@@ -1,0 +1,359 @@
+#include "data/DataSet.h"
+
+#include "data/DataError.h"
+#include "data/Database.h"
+#include "data/Transaction.h"
+#include "util/Conversao.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace data {
+
+namespace {
+
+// Values taken from rows go back to the server in a locale-free form.
+std::optional<QString> paramText(const fb::Cell& c) {
+    if (c.isNull)
+        return std::nullopt;
+    switch (c.native.typeId()) {
+    case QMetaType::Double:
+        return QString::number(c.native.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return c.native.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return c.native.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    case QMetaType::QDateTime:
+        return c.native.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    default:
+        return c.text;
+    }
+}
+
+} // namespace
+
+qint64 Field::asInteger() const {
+    if (isNull())
+        return 0;
+    switch (cell_->native.typeId()) {
+    case QMetaType::LongLong:
+        return cell_->native.toLongLong();
+    case QMetaType::Double:
+        return qint64(std::llround(cell_->native.toDouble()));
+    case QMetaType::Bool:
+        return cell_->native.toBool() ? 1 : 0;
+    default:
+        return ParaInteiro64(cell_->text);
+    }
+}
+
+double Field::asFloat() const {
+    if (isNull())
+        return 0;
+    switch (cell_->native.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return cell_->native.toDouble();
+    default:
+        return ParaDecimal(cell_->text, QLocale());
+    }
+}
+
+DataSet::DataSet(QString objectName, Database& db, Transaction& tr)
+    : objectName_(std::move(objectName)), db_(db), tr_(tr) {
+    setObjectName(objectName_);
+    tr_.addUser(this);
+}
+
+DataSet::~DataSet() {
+    tr_.removeUser(this);
+    closeForTransactionEnd();
+}
+
+void DataSet::setSql(const QString& sql) {
+    sql_ = sql;
+    parsed_ = parseNamedParams(sql);
+    params_.clear();
+}
+
+void DataSet::setParam(const QString& name, const std::optional<QString>& value) {
+    params_[name.toLower()] = value;
+}
+
+void DataSet::setGeneratorField(const QString& field, const QString& generator) {
+    generatorField_ = field;
+    generator_ = generator;
+}
+
+void DataSet::ensureConnection() {
+    db_.connect();
+    tr_.ensureActive();
+}
+
+fb::Params DataSet::boundParams(const ParsedSql& parsed, const std::vector<fb::Cell>* row) const {
+    fb::Params out;
+    out.reserve(parsed.names.size());
+    for (const QString& name : parsed.names) {
+        if (row) {
+            QString col =
+                name.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
+            int idx = fieldIndex(col);
+            out.push_back(idx < 0 ? std::nullopt : paramText((*row)[size_t(idx)]));
+        } else {
+            auto it = params_.find(name.toLower());
+            out.push_back(it == params_.end() ? std::nullopt : it->second);
+        }
+    }
+    return out;
+}
+
+void DataSet::open() {
+    if (open_)
+        return;
+    if (sql_.trimmed().isEmpty())
+        throw DataError(QStringLiteral("%1: SQL statement is empty").arg(objectName_));
+    ensureConnection();
+    fb::Statement stmt = fb::Statement::prepare(db_.attachment(), tr_.handle(), parsed_.sql);
+    if (!stmt.isSelect())
+        throw DataError(QStringLiteral("%1: the statement does not return rows").arg(objectName_));
+    rs_ = stmt.openCursor(tr_.handle(), boundParams(parsed_, nullptr));
+    stmt_ = std::move(stmt);
+    columns_ = stmt_.columns();
+    rows_.clear();
+    pending_.clear();
+    editing_ = false;
+    open_ = true;
+    try {
+        fetchOne();
+    } catch (...) {
+        close();
+        throw;
+    }
+    current_ = rows_.empty() ? -1 : 0;
+    eof_ = rows_.empty();
+    emit reset();
+}
+
+void DataSet::closeForTransactionEnd() {
+    if (!open_ && !stmt_.isValid())
+        return;
+    try {
+        rs_.close();
+    } catch (...) {
+        // a cursor on a lost connection is gone anyway
+    }
+    rs_ = fb::ResultSet();
+    stmt_ = fb::Statement();
+    columns_.clear();
+    rows_.clear();
+    pending_.clear();
+    editing_ = false;
+    current_ = -1;
+    eof_ = true;
+    bool wasOpen = open_;
+    open_ = false;
+    if (wasOpen)
+        emit reset();
+}
+
+void DataSet::close() {
+    bool wasOpen = open_;
+    closeForTransactionEnd();
+    if (wasOpen)
+        tr_.userDone();
+}
+
+void DataSet::execSQL() {
+    if (sql_.trimmed().isEmpty())
+        throw DataError(QStringLiteral("%1: SQL statement is empty").arg(objectName_));
+    ensureConnection();
+    fb::Statement stmt = fb::Statement::prepare(db_.attachment(), tr_.handle(), parsed_.sql);
+    stmt.execute(tr_.handle(), boundParams(parsed_, nullptr));
+}
+
+bool DataSet::fetchOne() {
+    if (!rs_.isOpen())
+        return false;
+    if (!rs_.fetchNext())
+        return false;
+    rows_.push_back(rs_.row());
+    return true;
+}
+
+int DataSet::fetchMore(int count) {
+    int first = int(rows_.size());
+    for (int i = 0; i < count && fetchOne(); ++i) {
+    }
+    int last = int(rows_.size()) - 1;
+    if (last >= first)
+        emit rowsAdded(first, last);
+    return last - first + 1;
+}
+
+void DataSet::fetchAll() {
+    while (canFetchMore())
+        fetchMore(1024);
+}
+
+void DataSet::first() {
+    current_ = rows_.empty() ? -1 : 0;
+    eof_ = rows_.empty();
+    emit currentChanged(current_);
+}
+
+void DataSet::next() {
+    if (current_ + 1 < int(rows_.size()) || fetchMore(1) > 0) {
+        ++current_;
+        eof_ = false;
+        emit currentChanged(current_);
+    } else {
+        eof_ = true;
+    }
+}
+
+bool DataSet::isEmpty() {
+    return rows_.empty();
+}
+
+void DataSet::setCurrentRow(int row) {
+    if (row < 0)
+        return;
+    while (row >= int(rows_.size()) && fetchMore(256) > 0) {
+    }
+    if (row >= int(rows_.size()) || row == current_)
+        return;
+    current_ = row;
+    eof_ = false;
+    emit currentChanged(current_);
+}
+
+int DataSet::fieldIndex(const QString& name) const {
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QStringList DataSet::fieldNames() const {
+    QStringList out;
+    for (const auto& c : columns_)
+        out << c.name;
+    return out;
+}
+
+Field DataSet::fieldByName(const QString& name) const {
+    int idx = fieldIndex(name);
+    if (idx < 0)
+        throw DataError(QStringLiteral("%1: Field '%2' not found").arg(objectName_, name));
+    if (current_ < 0 || current_ >= int(rows_.size()))
+        return Field(nullptr, name);
+    return Field(&rows_[size_t(current_)][size_t(idx)], name);
+}
+
+void DataSet::append() {
+    if (!open_)
+        throw DataError(QStringLiteral("%1: Cannot perform this operation on a closed dataset")
+                            .arg(objectName_));
+    if (editing_)
+        post();
+    fetchAll();
+    rows_.emplace_back(columns_.size());
+    current_ = int(rows_.size()) - 1;
+    editing_ = true;
+    eof_ = false;
+    emit rowsAdded(current_, current_);
+    emit currentChanged(current_);
+}
+
+void DataSet::setFieldValue(const QString& name, const std::optional<QString>& value) {
+    if (!editing_)
+        throw DataError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName_));
+    int idx = fieldIndex(name);
+    if (idx < 0)
+        throw DataError(QStringLiteral("%1: Field '%2' not found").arg(objectName_, name));
+    fb::Cell& c = rows_[size_t(current_)][size_t(idx)];
+    c.isNull = !value.has_value();
+    c.text = value.value_or(QString());
+    c.native = value ? QVariant(*value) : QVariant();
+}
+
+qint64 DataSet::nextGeneratorValue() {
+    ensureConnection();
+    // The generator name is fixed by the program, never taken from input.
+    fb::Statement stmt = fb::Statement::prepare(
+        db_.attachment(), tr_.handle(),
+        QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(generator_));
+    fb::ResultSet rs = stmt.openCursor(tr_.handle());
+    if (!rs.fetchNext())
+        throw DataError(
+            QStringLiteral("%1: generator %2 gave no value").arg(objectName_, generator_));
+    qint64 v = rs.row()[0].native.toLongLong();
+    rs.close();
+    return v;
+}
+
+void DataSet::post() {
+    if (!editing_)
+        return;
+    auto& row = rows_[size_t(current_)];
+    if (!generatorField_.isEmpty()) {
+        int idx = fieldIndex(generatorField_);
+        if (idx >= 0 && row[size_t(idx)].isNull) {
+            qint64 key = nextGeneratorValue();
+            row[size_t(idx)] = fb::Cell{false, QString::number(key), QVariant(key)};
+        }
+    }
+    if (cached_) {
+        pending_.push_back({Pending::Insert, row});
+    } else {
+        ParsedSql ins = parseNamedParams(insertSql_);
+        ensureConnection();
+        fb::Statement::prepare(db_.attachment(), tr_.handle(), ins.sql)
+            .execute(tr_.handle(), boundParams(ins, &row));
+    }
+    editing_ = false;
+}
+
+void DataSet::deleteCurrent() {
+    if (!open_)
+        throw DataError(QStringLiteral("%1: Cannot perform this operation on a closed dataset")
+                            .arg(objectName_));
+    if (rows_.empty() || current_ < 0)
+        throw DataError(QStringLiteral("%1: Cannot perform this operation on an empty dataset")
+                            .arg(objectName_));
+    auto row = rows_[size_t(current_)];
+    if (editing_) {
+        editing_ = false; // an unposted row just goes away
+    } else if (cached_) {
+        pending_.push_back({Pending::Delete, row});
+    } else {
+        ParsedSql del = parseNamedParams(deleteSql_);
+        ensureConnection();
+        fb::Statement::prepare(db_.attachment(), tr_.handle(), del.sql)
+            .execute(tr_.handle(), boundParams(del, &row));
+    }
+    int removed = current_;
+    rows_.erase(rows_.begin() + current_);
+    if (current_ >= int(rows_.size()))
+        current_ = int(rows_.size()) - 1;
+    eof_ = rows_.empty();
+    emit rowRemoved(removed);
+    emit currentChanged(current_);
+}
+
+void DataSet::applyUpdates() {
+    if (editing_)
+        post();
+    if (pending_.empty())
+        return;
+    ensureConnection();
+    while (!pending_.empty()) {
+        const Pending& p = pending_.front();
+        ParsedSql parsed = parseNamedParams(p.kind == Pending::Insert ? insertSql_ : deleteSql_);
+        fb::Statement stmt = fb::Statement::prepare(db_.attachment(), tr_.handle(), parsed.sql);
+        stmt.execute(tr_.handle(), boundParams(parsed, &p.row));
+        pending_.erase(pending_.begin());
+    }
+}
+
+} // namespace data

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "data/NamedParams.h"
+#include "data/fb/Statement.h"
+
+#include <QObject>
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace data {
+
+class Database;
+class Transaction;
+
+// One value of the current row, read by name.
+class Field {
+public:
+    Field(const fb::Cell* cell, QString name) : cell_(cell), name_(std::move(name)) {}
+    // No current row reads as empty text / 0.
+    QString asString() const { return cell_ && !cell_->isNull ? cell_->text : QString(); }
+    qint64 asInteger() const;
+    double asFloat() const;
+    bool isNull() const { return !cell_ || cell_->isNull; }
+
+private:
+    const fb::Cell* cell_;
+    QString name_;
+};
+
+// A query or dataset: one statement text at a time, named ":param" parameters sent as text,
+// rows fetched from the server only as far as they are read, and optionally cached inserts and
+// deletes written through its own insert/delete statements.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    DataSet(QString objectName, Database& db, Transaction& tr);
+    ~DataSet() override;
+
+    Database& database() const { return db_; }
+    Transaction& transaction() const { return tr_; }
+
+    const QString& sql() const { return sql_; }
+    void setSql(const QString& sql);
+    void clearSql() { setSql(QString()); }
+    void setParam(const QString& name, const std::optional<QString>& value);
+
+    // Opens a select; positioned on the first row. Already open: nothing happens.
+    void open();
+    void close();
+    bool active() const { return open_; }
+    // Runs a statement that returns no rows.
+    void execSQL();
+
+    // Navigation over the rows read so far (more are fetched as needed).
+    void first();
+    void next();
+    bool eof() const { return eof_; }
+    bool isEmpty();
+    int currentRow() const { return current_; }
+    void setCurrentRow(int row);
+
+    Field fieldByName(const QString& name) const;
+    int fieldIndex(const QString& name) const; // -1 when unknown
+    QStringList fieldNames() const;
+
+    // Access for grids: rows fetched so far, fetching more on request.
+    int fetchedCount() const { return int(rows_.size()); }
+    bool canFetchMore() const { return open_ && rs_.isOpen(); }
+    int fetchMore(int count);
+    void fetchAll();
+    const fb::Cell& cell(int row, int column) const { return rows_[size_t(row)][size_t(column)]; }
+
+    // Cached editing.
+    void setCachedUpdates(bool on) { cached_ = on; }
+    void setInsertSql(const QString& sql) { insertSql_ = sql; }
+    void setDeleteSql(const QString& sql) { deleteSql_ = sql; }
+    // The key column filled from the generator when a posted row leaves it empty.
+    void setGeneratorField(const QString& field, const QString& generator);
+    void append();
+    void setFieldValue(const QString& name, const std::optional<QString>& value);
+    void post();
+    void deleteCurrent();
+    bool updatesPending() const { return !pending_.empty(); }
+    void applyUpdates();
+
+signals:
+    // The set of rows was replaced (opened, closed, reloaded).
+    void reset();
+    // Rows [first, last] were appended to the rows read so far.
+    void rowsAdded(int first, int last);
+    void rowRemoved(int row);
+    void currentChanged(int row);
+
+private:
+    friend class Transaction;
+    void closeForTransactionEnd();
+    void ensureConnection();
+    fb::Params boundParams(const ParsedSql& parsed, const std::vector<fb::Cell>* row) const;
+    bool fetchOne();
+    qint64 nextGeneratorValue();
+
+    struct Pending {
+        enum Kind { Insert, Delete } kind;
+        std::vector<fb::Cell> row;
+    };
+
+    QString objectName_;
+    Database& db_;
+    Transaction& tr_;
+    QString sql_;
+    ParsedSql parsed_;
+    std::map<QString, std::optional<QString>> params_; // by lower-case name
+    fb::Statement stmt_;
+    fb::ResultSet rs_;
+    std::vector<fb::Column> columns_;
+    std::vector<std::vector<fb::Cell>> rows_;
+    int current_ = -1;
+    bool open_ = false;
+    bool eof_ = true;
+    bool editing_ = false;
+    bool cached_ = false;
+    QString insertSql_;
+    QString deleteSql_;
+    QString generatorField_;
+    QString generator_;
+    std::vector<Pending> pending_;
+};
+
+} // namespace data

@@ -1,0 +1,62 @@
+#include "data/Database.h"
+
+#include "data/DataError.h"
+#include "data/Transaction.h"
+#include "data/fb/FbError.h"
+#include "platform/DatabaseName.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace data {
+
+Database::Database(QString objectName) : objectName_(std::move(objectName)) {}
+
+Database::~Database() {
+    try {
+        disconnect();
+    } catch (...) {
+        // nothing sensible is left to do with the error at destruction
+    }
+}
+
+void Database::removeTransaction(Transaction* t) {
+    transactions_.erase(std::remove(transactions_.begin(), transactions_.end(), t),
+                        transactions_.end());
+}
+
+void Database::connect() {
+    if (connected())
+        return;
+    fb::ConnectParams params = credentials_ ? credentials_() : fb::ConnectParams{};
+    att_ = fb::Attachment::attach(mapDatabaseName(databaseName_), params);
+}
+
+void Database::disconnect() {
+    if (!connected())
+        return;
+    std::exception_ptr firstError;
+    for (Transaction* t : transactions_) {
+        try {
+            t->endForDisconnect();
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+    }
+    try {
+        att_.detach();
+    } catch (const fb::FbError&) {
+        // the attachment is released either way; a lost connection has nothing to detach
+    }
+    if (firstError)
+        std::rethrow_exception(firstError);
+}
+
+const fb::Attachment& Database::attachment() const {
+    if (!att_.isValid())
+        throw DataError(QStringLiteral("%1: database not connected").arg(objectName_));
+    return att_;
+}
+
+} // namespace data

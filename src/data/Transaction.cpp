@@ -1,0 +1,90 @@
+#include "data/Transaction.h"
+
+#include "data/DataSet.h"
+#include "data/Database.h"
+#include "data/fb/FbError.h"
+
+#include <algorithm>
+
+namespace data {
+
+Transaction::Transaction(QString objectName, Database& db)
+    : objectName_(std::move(objectName)), db_(db) {
+    db_.addTransaction(this);
+}
+
+Transaction::~Transaction() {
+    db_.removeTransaction(this);
+}
+
+void Transaction::removeUser(DataSet* ds) {
+    users_.erase(std::remove(users_.begin(), users_.end(), ds), users_.end());
+}
+
+void Transaction::start() {
+    if (active())
+        return;
+    db_.connect();
+    tra_ = fb::Transaction::start(db_.attachment());
+}
+
+void Transaction::closeUsers() {
+    // copy: closing a dataset may unregister it
+    auto users = users_;
+    for (DataSet* ds : users)
+        ds->closeForTransactionEnd();
+}
+
+void Transaction::commit() {
+    if (!active())
+        return;
+    closeUsers();
+    tra_.commit();
+}
+
+void Transaction::commitRetaining() {
+    if (!active())
+        return;
+    tra_.commitRetaining();
+}
+
+void Transaction::rollback() {
+    if (!active())
+        return;
+    closeUsers();
+    tra_.rollback();
+}
+
+void Transaction::deactivate() {
+    rollback();
+}
+
+void Transaction::userDone() {
+    if (!autoStopCommit_ || !active())
+        return;
+    for (DataSet* ds : users_)
+        if (ds->active())
+            return;
+    commit();
+}
+
+void Transaction::endForDisconnect() {
+    if (!active()) {
+        closeUsers();
+        return;
+    }
+    closeUsers();
+    try {
+        tra_.commit();
+    } catch (const fb::FbError& e) {
+        try {
+            tra_.rollback();
+        } catch (const fb::FbError&) {
+            // the handle is released by rollback() whatever the server says
+        }
+        if (!e.isConnectionLoss())
+            throw;
+    }
+}
+
+} // namespace data

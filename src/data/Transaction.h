@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data/fb/Transaction.h"
+
+#include <QString>
+#include <vector>
+
+namespace data {
+
+class Database;
+class DataSet;
+
+// A named transaction on one connection, always started read committed + record version + no
+// wait. Ending it (commit or rollback, not commit retaining) closes the datasets that use it.
+class Transaction {
+public:
+    Transaction(QString objectName, Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    const QString& objectName() const { return objectName_; }
+    Database& database() const { return db_; }
+
+    // Commits by itself when its last user is done with it (the last open dataset closes, a
+    // script finishes).
+    void setAutoStopCommit(bool on) { autoStopCommit_ = on; }
+
+    bool active() const { return tra_.isActive(); }
+    // Starts the transaction, connecting the database first when needed.
+    void start();
+    void ensureActive() {
+        if (!active())
+            start();
+    }
+    void commit();
+    void commitRetaining();
+    void rollback();
+    // Rolls back when active; otherwise nothing.
+    void deactivate();
+
+    const fb::Transaction& handle() const { return tra_; }
+
+private:
+    friend class DataSet;
+    friend class Script;
+    friend class Database;
+    void addUser(DataSet* ds) { users_.push_back(ds); }
+    void removeUser(DataSet* ds);
+    void closeUsers();
+    void userDone();
+    // The connection goes away: commit, and when even that is impossible, drop the handle.
+    void endForDisconnect();
+
+    QString objectName_;
+    Database& db_;
+    fb::Transaction tra_;
+    std::vector<DataSet*> users_;
+    bool autoStopCommit_ = false;
+};
+
+} // namespace data

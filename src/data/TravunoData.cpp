@@ -1,0 +1,71 @@
+#include "data/TravunoData.h"
+
+#include "platform/Settings.h"
+
+namespace data {
+
+const QString TravunoData::kDefaultBackOffice =
+    QStringLiteral("127.0.0.1:C:\\Travuno\\Dados\\DRAV.FDB");
+const QString TravunoData::kCountListSql =
+    QStringLiteral("select * from CONTAGEM order by nreg desc");
+const QString TravunoData::kRegistrySql =
+    QStringLiteral("select * from temp  where origem = 'travuno'");
+const QString TravunoData::kTerminalSql = QStringLiteral("select * from  TRAVUNO_TERMINAL");
+
+namespace {
+
+fb::ConnectParams configuredCredentials() {
+    fb::ConnectParams p;
+    p.user = DatabaseUser();
+    p.password = DatabasePassword();
+    return p;
+}
+
+QString tempInsertSql() {
+    QStringList cols{QStringLiteral("NREG")};
+    for (int i = 1; i <= 21; ++i)
+        cols << QStringLiteral("CAMPO%1").arg(i);
+    cols << QStringLiteral("CODIGO") << QStringLiteral("DATA") << QStringLiteral("ORIGEM")
+         << QStringLiteral("CAMPO22") << QStringLiteral("CAMPO23") << QStringLiteral("CAMPO24")
+         << QStringLiteral("TIPO_BUSCA");
+    QStringList params;
+    for (const QString& c : cols)
+        params << QLatin1Char(':') + c;
+    return QStringLiteral("insert into TEMP (%1) values (%2)")
+        .arg(cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+TravunoData::TravunoData() {
+    DBTRAVUNO.setCredentialsProvider(configuredCredentials);
+    DB_DAT.setCredentialsProvider(configuredCredentials);
+    DB_DAT.setDatabaseName(kDefaultBackOffice);
+    DBTRAVUNO.setDefaultTransaction(&Transaction);
+    DB_DAT.setDefaultTransaction(&IBTransaction1);
+    IBTransaction1.setAutoStopCommit(true);
+
+    TQPesq.setSql(kCountListSql);
+
+    for (DataSet* ds : {&TBProduto, &TBBarra, &TQBusca, &TQPesquisa, &TBTer_Travuno, &TQTerminal,
+                        &TQBarraZQ, &TQProdutoZQ})
+        ds->setCachedUpdates(true);
+
+    TBTer_Travuno.setInsertSql(tempInsertSql());
+    TBTer_Travuno.setDeleteSql(QStringLiteral("delete from TEMP where NREG = :OLD_NREG"));
+    TBTer_Travuno.setGeneratorField(QStringLiteral("NREG"), QStringLiteral("TEMP_NREG_GEN"));
+
+    TQTerminal.setSql(kTerminalSql);
+    TQTerminal.setInsertSql(QStringLiteral(
+        "insert into TRAVUNO_TERMINAL (ID, NOME_TERMINAL, CAMINHO, OPRADOR) values (:ID, "
+        ":NOME_TERMINAL, :CAMINHO, :OPRADOR)"));
+    TQTerminal.setDeleteSql(QStringLiteral("delete from TRAVUNO_TERMINAL where ID = :OLD_ID"));
+    TQTerminal.setGeneratorField(QStringLiteral("ID"), QStringLiteral("GEN_TRAVUNO_TERMINAL_ID"));
+
+    IBCriar_Tabela.setSql(QStringLiteral(
+        "CREATE TABLE \"PROD_CONTADO\" (\"CODBARRA\" VARCHAR(14) NOT NULL, \"QTDE\" DOUBLE "
+        "PRECISION, \"DESCRICAO\" VARCHAR(100), CONSTRAINT \"PROD_CONTADO\" PRIMARY KEY "
+        "(\"CODBARRA\"));\nCREATE GENERATOR \"GRUPO_TABELA_NREG_GEN\";"));
+}
+
+} // namespace data

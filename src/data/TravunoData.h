@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/DataSet.h"
+#include "data/Database.h"
+#include "data/Script.h"
+#include "data/Transaction.h"
+
+namespace data {
+
+// Owner of every connection, transaction, query and script the station uses for the whole run,
+// each under its established name. Connection credentials come from the configuration file.
+class TravunoData {
+public:
+    TravunoData();
+    TravunoData(const TravunoData&) = delete;
+    TravunoData& operator=(const TravunoData&) = delete;
+
+    static const QString kDefaultBackOffice;
+    static const QString kCountListSql;
+    static const QString kRegistrySql;
+    static const QString kTerminalSql;
+
+    data::Database DBTRAVUNO{QStringLiteral("DBTRAVUNO")};
+    data::Database DB_DAT{QStringLiteral("DB_DAT")};
+
+    data::Transaction Transaction{QStringLiteral("Transaction"), DBTRAVUNO};
+    data::Transaction IBTransaction3{QStringLiteral("IBTransaction3"), DBTRAVUNO};
+    data::Transaction TransProduto{QStringLiteral("TransProduto"), DB_DAT};
+    data::Transaction IBTransaction1{QStringLiteral("IBTransaction1"), DB_DAT};
+    data::Transaction IBTransaction2{QStringLiteral("IBTransaction2"), DB_DAT};
+    data::Transaction IBTranBarra{QStringLiteral("IBTranBarra"), DB_DAT};
+    data::Transaction IBTransaction4{QStringLiteral("IBTransaction4"), DB_DAT};
+    data::Transaction IBTransaction5{QStringLiteral("IBTransaction5"), DB_DAT};
+    data::Transaction IBTransaction6{QStringLiteral("IBTransaction6"), DB_DAT};
+    data::Transaction IBTransaction7{QStringLiteral("IBTransaction7"), DB_DAT};
+
+    data::DataSet TBContagem{QStringLiteral("TBContagem"), DBTRAVUNO, IBTransaction3};
+    data::DataSet TQPesq{QStringLiteral("TQPesq"), DBTRAVUNO, Transaction};
+    data::DataSet TQProcessar{QStringLiteral("TQProcessar"), DBTRAVUNO, Transaction};
+    data::DataSet TBProduto{QStringLiteral("TBProduto"), DB_DAT, TransProduto};
+    data::DataSet TBBarra{QStringLiteral("TBBarra"), DB_DAT, IBTranBarra};
+    data::DataSet TQBusca{QStringLiteral("TQBusca"), DB_DAT, IBTransaction4};
+    data::DataSet TQPesquisa{QStringLiteral("TQPesquisa"), DB_DAT, IBTransaction4};
+    data::DataSet TBTer_Travuno{QStringLiteral("TBTer_Travuno"), DB_DAT, IBTransaction2};
+    data::DataSet TQTerminal{QStringLiteral("TQTerminal"), DB_DAT, IBTransaction5};
+    data::DataSet TQBarraZQ{QStringLiteral("TQBarraZQ"), DB_DAT, IBTransaction6};
+    data::DataSet TQProdutoZQ{QStringLiteral("TQProdutoZQ"), DB_DAT, IBTransaction7};
+
+    data::Script IBScript{QStringLiteral("IBScript"), DB_DAT, IBTransaction1};
+    data::Script IBCriar_Tabela{QStringLiteral("IBCriar_Tabela"), DB_DAT, IBTransaction1};
+};
+
+} // namespace data

@@ -1,0 +1,95 @@
+#include "data/fb/Attachment.h"
+
+#include "data/fb/FbApi.h"
+#include "data/fb/FbError.h"
+
+#include <ibase.h>
+#include <utility>
+
+namespace fb {
+
+namespace {
+
+Firebird::IXpbBuilder* buildDpb(Status& st, const ConnectParams& p, const QString& pageCharset) {
+    auto* dpb = util()->getXpbBuilder(st.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
+    st.check();
+    dpb->insertString(st.get(), isc_dpb_user_name, p.user.toUtf8().constData());
+    dpb->insertString(st.get(), isc_dpb_password, p.password.toUtf8().constData());
+    dpb->insertString(st.get(), isc_dpb_lc_ctype, p.charset.toUtf8().constData());
+    dpb->insertInt(st.get(), isc_dpb_sql_dialect, 3);
+    if (!pageCharset.isEmpty())
+        dpb->insertString(st.get(), isc_dpb_set_db_charset, pageCharset.toUtf8().constData());
+    if (st->getState() & Firebird::IStatus::STATE_ERRORS) {
+        dpb->dispose();
+        st.check();
+    }
+    return dpb;
+}
+
+} // namespace
+
+Attachment::~Attachment() {
+    if (att_) {
+        Status st;
+        att_->detach(st.get());
+        if (st->getState() & Firebird::IStatus::STATE_ERRORS)
+            att_->release();
+    }
+}
+
+Attachment::Attachment(Attachment&& other) noexcept : att_(std::exchange(other.att_, nullptr)) {}
+
+Attachment& Attachment::operator=(Attachment&& other) noexcept {
+    if (this != &other) {
+        Attachment old(std::move(*this));
+        att_ = std::exchange(other.att_, nullptr);
+    }
+    return *this;
+}
+
+Attachment Attachment::attach(const QString& name, const ConnectParams& params) {
+    Status st;
+    auto* dpb = buildDpb(st, params, QString());
+    QByteArray file = name.toUtf8();
+    auto* att = provider()->attachDatabase(
+        st.get(), file.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get()));
+    dpb->dispose();
+    st.check();
+    return Attachment(att);
+}
+
+Attachment Attachment::create(const QString& name, const ConnectParams& params,
+                              const QString& defaultCharset) {
+    Status st;
+    auto* dpb = buildDpb(st, params, defaultCharset);
+    dpb->insertInt(st.get(), isc_dpb_page_size, 8192);
+    QByteArray file = name.toUtf8();
+    auto* att = provider()->createDatabase(
+        st.get(), file.constData(), dpb->getBufferLength(st.get()), dpb->getBuffer(st.get()));
+    dpb->dispose();
+    st.check();
+    return Attachment(att);
+}
+
+void Attachment::detach() {
+    if (!att_)
+        return;
+    Status st;
+    Firebird::IAttachment* att = std::exchange(att_, nullptr);
+    att->detach(st.get());
+    if (st->getState() & Firebird::IStatus::STATE_ERRORS) {
+        att->release();
+        st.check();
+    }
+}
+
+void Attachment::dropDatabase() {
+    if (!att_)
+        return;
+    Status st;
+    att_->dropDatabase(st.get());
+    st.check();
+    att_ = nullptr;
+}
+
+} // namespace fb

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <firebird/Interface.h>
+
+namespace fb {
+
+struct ConnectParams {
+    QString user;
+    QString password;
+    QString charset = QStringLiteral("UTF8");
+};
+
+// One attachment to a database. Move-only; a live attachment left behind is detached (or at
+// least released) when the object goes away.
+class Attachment {
+public:
+    Attachment() = default;
+    ~Attachment();
+    Attachment(Attachment&& other) noexcept;
+    Attachment& operator=(Attachment&& other) noexcept;
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+    static Attachment attach(const QString& name, const ConnectParams& params);
+    // Creates the database file; pageCharset is the default character set of the new database.
+    static Attachment create(const QString& name, const ConnectParams& params,
+                             const QString& defaultCharset = QString());
+
+    bool isValid() const { return att_ != nullptr; }
+    Firebird::IAttachment* get() const { return att_; }
+    // Detaches; the attachment is gone afterwards even when the server reports an error.
+    void detach();
+    void dropDatabase();
+
+private:
+    explicit Attachment(Firebird::IAttachment* att) : att_(att) {}
+    Firebird::IAttachment* att_ = nullptr;
+};
+
+} // namespace fb

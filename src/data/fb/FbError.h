@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+namespace Firebird {
+class IStatus;
+}
+
+namespace fb {
+
+// A failure reported by the Firebird client, carrying the server's formatted status text.
+class FbError : public std::runtime_error {
+public:
+    FbError(const QString& message, std::vector<long> gdsCodes);
+    const QString& message() const { return message_; }
+    // Primary error code (first gds code), 0 when unknown.
+    long gdsCode() const { return codes_.empty() ? 0 : codes_.front(); }
+    bool hasCode(long code) const;
+    // The connection itself is gone (network failure, shutdown): nothing left to end cleanly.
+    bool isConnectionLoss() const;
+
+private:
+    QString message_;
+    std::vector<long> codes_;
+};
+
+// Throws FbError when the status holds errors.
+void throwIfError(Firebird::IStatus* status);
+
+} // namespace fb

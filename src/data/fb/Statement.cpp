@@ -1,0 +1,210 @@
+#include "data/fb/Statement.h"
+
+#include "data/fb/Attachment.h"
+#include "data/fb/FbApi.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Transaction.h"
+#include "data/fb/ValueText.h"
+
+#include <cstring>
+#include <ibase.h>
+#include <utility>
+
+namespace fb {
+
+namespace {
+constexpr unsigned kUtf8 = 4;
+}
+
+Statement::Input::~Input() {
+    if (meta)
+        meta->release();
+}
+
+Statement::~Statement() {
+    if (outMeta_)
+        outMeta_->release();
+    if (stmt_) {
+        Status st;
+        stmt_->free(st.get());
+        if (st->getState() & Firebird::IStatus::STATE_ERRORS)
+            stmt_->release();
+    }
+}
+
+Statement::Statement(Statement&& o) noexcept
+    : stmt_(std::exchange(o.stmt_, nullptr)), outMeta_(std::exchange(o.outMeta_, nullptr)),
+      outLength_(o.outLength_), type_(o.type_), paramCount_(o.paramCount_),
+      columns_(std::move(o.columns_)) {}
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+    if (this != &o) {
+        Statement old(std::move(*this));
+        stmt_ = std::exchange(o.stmt_, nullptr);
+        outMeta_ = std::exchange(o.outMeta_, nullptr);
+        outLength_ = o.outLength_;
+        type_ = o.type_;
+        paramCount_ = o.paramCount_;
+        columns_ = std::move(o.columns_);
+    }
+    return *this;
+}
+
+Statement Statement::prepare(const Attachment& att, const Transaction& tra, const QString& sql) {
+    Status st;
+    Statement s;
+    QByteArray text = sql.toUtf8();
+    s.stmt_ = att.get()->prepare(st.get(), tra.get(), unsigned(text.size()), text.constData(), 3,
+                                 Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    st.check();
+    s.type_ = s.stmt_->getType(st.get());
+    st.check();
+    Firebird::IMessageMetadata* in = s.stmt_->getInputMetadata(st.get());
+    st.check();
+    s.paramCount_ = in->getCount(st.get());
+    in->release();
+    s.outMeta_ = s.stmt_->getOutputMetadata(st.get());
+    st.check();
+    s.outLength_ = s.outMeta_->getMessageLength(st.get());
+    unsigned n = s.outMeta_->getCount(st.get());
+    for (unsigned i = 0; i < n; ++i) {
+        Column c;
+        c.name = QString::fromUtf8(s.outMeta_->getAlias(st.get(), i));
+        c.type = s.outMeta_->getType(st.get(), i) & ~1u;
+        c.subType = s.outMeta_->getSubType(st.get(), i);
+        c.scale = s.outMeta_->getScale(st.get(), i);
+        c.charset = s.outMeta_->getCharSet(st.get(), i);
+        c.length = s.outMeta_->getLength(st.get(), i);
+        c.offset = s.outMeta_->getOffset(st.get(), i);
+        c.nullOffset = s.outMeta_->getNullOffset(st.get(), i);
+        s.columns_.push_back(c);
+    }
+    st.check();
+    return s;
+}
+
+bool Statement::isSelect() const {
+    return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
+}
+
+void Statement::buildInput(Input& in, const Params& params) const {
+    if (params.size() != paramCount_)
+        throw FbError(QStringLiteral("Statement expects %1 parameter(s), %2 given")
+                          .arg(paramCount_)
+                          .arg(params.size()),
+                      {});
+    if (paramCount_ == 0)
+        return;
+    Status st;
+    Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), paramCount_);
+    st.check();
+    std::vector<QByteArray> bytes(paramCount_);
+    for (unsigned i = 0; i < paramCount_; ++i) {
+        if (params[i])
+            bytes[i] = params[i]->toUtf8();
+        b->setType(st.get(), i, SQL_VARYING + 1);
+        b->setLength(st.get(), i, unsigned(qMax<qsizetype>(bytes[i].size(), 1)));
+        b->setCharSet(st.get(), i, kUtf8);
+    }
+    in.meta = b->getMetadata(st.get());
+    b->release();
+    st.check();
+    in.buffer.assign(in.meta->getMessageLength(st.get()), 0);
+    for (unsigned i = 0; i < paramCount_; ++i) {
+        unsigned char* base = in.buffer.data();
+        auto* nullInd = reinterpret_cast<short*>(base + in.meta->getNullOffset(st.get(), i));
+        unsigned char* data = base + in.meta->getOffset(st.get(), i);
+        if (!params[i]) {
+            *nullInd = -1;
+            continue;
+        }
+        *nullInd = 0;
+        auto len = static_cast<unsigned short>(bytes[i].size());
+        std::memcpy(data, &len, sizeof len);
+        std::memcpy(data + sizeof len, bytes[i].constData(), size_t(bytes[i].size()));
+    }
+    st.check();
+}
+
+void Statement::execute(const Transaction& tra, const Params& params) {
+    if (isSelect()) {
+        openCursor(tra, params).close();
+        return;
+    }
+    Input in;
+    buildInput(in, params);
+    Status st;
+    std::vector<unsigned char> out(outLength_);
+    stmt_->execute(st.get(), tra.get(), in.meta, in.buffer.empty() ? nullptr : in.buffer.data(),
+                   columns_.empty() ? nullptr : outMeta_, columns_.empty() ? nullptr : out.data());
+    st.check();
+}
+
+ResultSet Statement::openCursor(const Transaction& tra, const Params& params) {
+    Input in;
+    buildInput(in, params);
+    Status st;
+    ResultSet rs;
+    rs.rs_ = stmt_->openCursor(st.get(), tra.get(), in.meta,
+                               in.buffer.empty() ? nullptr : in.buffer.data(), outMeta_, 0);
+    st.check();
+    rs.tra_ = tra.get();
+    rs.columns_ = &columns_;
+    rs.buffer_.assign(outLength_, 0);
+    return rs;
+}
+
+ResultSet::~ResultSet() {
+    if (rs_) {
+        Status st;
+        rs_->close(st.get());
+        if (st->getState() & Firebird::IStatus::STATE_ERRORS)
+            rs_->release();
+    }
+}
+
+ResultSet::ResultSet(ResultSet&& o) noexcept
+    : rs_(std::exchange(o.rs_, nullptr)), tra_(o.tra_), columns_(o.columns_),
+      buffer_(std::move(o.buffer_)), row_(std::move(o.row_)) {}
+
+ResultSet& ResultSet::operator=(ResultSet&& o) noexcept {
+    if (this != &o) {
+        ResultSet old(std::move(*this));
+        rs_ = std::exchange(o.rs_, nullptr);
+        tra_ = o.tra_;
+        columns_ = o.columns_;
+        buffer_ = std::move(o.buffer_);
+        row_ = std::move(o.row_);
+    }
+    return *this;
+}
+
+bool ResultSet::fetchNext() {
+    if (!rs_)
+        return false;
+    Status st;
+    int r = rs_->fetchNext(st.get(), buffer_.data());
+    st.check();
+    if (r != Firebird::IStatus::RESULT_OK) {
+        close();
+        return false;
+    }
+    row_.resize(columns_->size());
+    for (size_t i = 0; i < columns_->size(); ++i)
+        row_[i] = decodeCell((*columns_)[i], buffer_.data(), tra_);
+    return true;
+}
+
+void ResultSet::close() {
+    if (!rs_)
+        return;
+    Status st;
+    Firebird::IResultSet* r = std::exchange(rs_, nullptr);
+    r->close(st.get());
+    if (st->getState() & Firebird::IStatus::STATE_ERRORS) {
+        r->release();
+        st.check();
+    }
+}
+
+} // namespace fb

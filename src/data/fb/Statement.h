@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <firebird/Interface.h>
+#include <optional>
+#include <vector>
+
+namespace fb {
+
+class Attachment;
+class Transaction;
+class ResultSet;
+
+// Parameters travel as text (NULL when empty optional); the server converts them to the
+// column types.
+using Params = std::vector<std::optional<QString>>;
+
+struct Column {
+    QString name; // alias as the statement names it
+    unsigned type = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned charset = 0;
+    unsigned length = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+};
+
+// One value of a fetched row: its text as the station shows it and its native value.
+struct Cell {
+    bool isNull = true;
+    QString text;
+    QVariant native; // qint64, double, QString, QDate/QTime/QDateTime, bool
+};
+
+class Statement {
+public:
+    Statement() = default;
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    static Statement prepare(const Attachment& att, const Transaction& tra, const QString& sql);
+
+    bool isValid() const { return stmt_ != nullptr; }
+    bool isSelect() const;
+    unsigned type() const { return type_; }
+    unsigned paramCount() const { return paramCount_; }
+    const std::vector<Column>& columns() const { return columns_; }
+
+    // Runs a statement that returns no cursor; a select is opened and closed at once.
+    void execute(const Transaction& tra, const Params& params = {});
+    ResultSet openCursor(const Transaction& tra, const Params& params = {});
+
+private:
+    friend class ResultSet;
+    struct Input {
+        Firebird::IMessageMetadata* meta = nullptr;
+        std::vector<unsigned char> buffer;
+        ~Input();
+    };
+    void buildInput(Input& in, const Params& params) const;
+
+    Firebird::IStatement* stmt_ = nullptr;
+    Firebird::IMessageMetadata* outMeta_ = nullptr;
+    unsigned outLength_ = 0;
+    unsigned type_ = 0;
+    unsigned paramCount_ = 0;
+    std::vector<Column> columns_;
+};
+
+// An open cursor of a select. Rows are fetched one at a time, on demand.
+class ResultSet {
+public:
+    ResultSet() = default;
+    ~ResultSet();
+    ResultSet(ResultSet&& other) noexcept;
+    ResultSet& operator=(ResultSet&& other) noexcept;
+    ResultSet(const ResultSet&) = delete;
+    ResultSet& operator=(const ResultSet&) = delete;
+
+    bool isOpen() const { return rs_ != nullptr; }
+    // Reads the next row into the current row; false at the end (the cursor is then closed).
+    bool fetchNext();
+    const std::vector<Cell>& row() const { return row_; }
+    const std::vector<Column>& columns() const { return *columns_; }
+    void close();
+
+private:
+    friend class Statement;
+    Firebird::IResultSet* rs_ = nullptr;
+    Firebird::ITransaction* tra_ = nullptr;
+    const std::vector<Column>* columns_ = nullptr;
+    std::vector<unsigned char> buffer_;
+    std::vector<Cell> row_;
+};
+
+} // namespace fb

@@ -1,0 +1,160 @@
+#include "data/fb/ValueText.h"
+
+#include "data/fb/FbApi.h"
+#include "platform/TextDecoding.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <cstring>
+#include <ibase.h>
+
+namespace fb {
+
+namespace {
+
+constexpr unsigned kNone = 0;
+constexpr unsigned kOctets = 1;
+
+QString decodeText(const char* data, int len, unsigned charset) {
+    QByteArray raw(data, len);
+    if (charset == kNone || charset == kOctets)
+        return DecodeLegacyBytes(raw);
+    return QString::fromUtf8(raw);
+}
+
+template <typename T> T read(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+QString doubleText(double d) {
+    QLocale loc;
+    QString s = loc.toString(d, 'g', 15);
+    return s.remove(loc.groupSeparator());
+}
+
+QDate decodeDate(ISC_DATE d) {
+    unsigned y = 0, m = 0, day = 0;
+    util()->decodeDate(d, &y, &m, &day);
+    return QDate(int(y), int(m), int(day));
+}
+
+QTime decodeTime(ISC_TIME t) {
+    unsigned h = 0, mi = 0, s = 0, frac = 0;
+    util()->decodeTime(t, &h, &mi, &s, &frac);
+    return QTime(int(h), int(mi), int(s), int(frac / 10));
+}
+
+} // namespace
+
+QString scaledIntegerText(qint64 value, int scale, QChar decimalPoint) {
+    if (scale >= 0) {
+        QString s = QString::number(value);
+        if (value != 0)
+            s += QString(scale, QChar('0'));
+        return s;
+    }
+    bool negative = value < 0;
+    // Work on the magnitude as unsigned so that the smallest int64 survives.
+    quint64 mag = negative ? quint64(0) - quint64(value) : quint64(value);
+    QString digits = QString::number(mag);
+    int places = -scale;
+    if (digits.size() <= places)
+        digits = QString(places - digits.size() + 1, QChar('0')) + digits;
+    QString whole = digits.left(digits.size() - places);
+    QString frac = digits.right(places);
+    while (!frac.isEmpty() && frac.endsWith(QChar('0')))
+        frac.chop(1);
+    QString s = frac.isEmpty() ? whole : whole + decimalPoint + frac;
+    if (negative && mag != 0)
+        s.prepend(QChar('-'));
+    return s;
+}
+
+Cell decodeCell(const Column& c, const unsigned char* msg, Firebird::ITransaction*) {
+    Cell cell;
+    if (read<short>(msg + c.nullOffset) != 0)
+        return cell;
+    cell.isNull = false;
+    const unsigned char* p = msg + c.offset;
+    QChar point = QLocale().decimalPoint().at(0);
+    auto integer = [&](qint64 v) {
+        if (c.scale == 0) {
+            cell.native = v;
+            cell.text = QString::number(v);
+        } else {
+            cell.native = double(v) * std::pow(10.0, c.scale);
+            cell.text = scaledIntegerText(v, c.scale, point);
+        }
+    };
+    switch (c.type) {
+    case SQL_TEXT: {
+        QString s = decodeText(reinterpret_cast<const char*>(p), int(c.length), c.charset);
+        // CHAR columns arrive blank-padded to their declared size
+        int end = int(s.size());
+        while (end > 0 && s.at(end - 1) == QChar(' '))
+            --end;
+        s.truncate(end);
+        cell.text = s;
+        cell.native = s;
+        break;
+    }
+    case SQL_VARYING: {
+        auto len = read<unsigned short>(p);
+        cell.text = decodeText(reinterpret_cast<const char*>(p + 2), len, c.charset);
+        cell.native = cell.text;
+        break;
+    }
+    case SQL_SHORT:
+        integer(read<short>(p));
+        break;
+    case SQL_LONG:
+        integer(read<ISC_LONG>(p));
+        break;
+    case SQL_INT64:
+        integer(read<ISC_INT64>(p));
+        break;
+    case SQL_FLOAT:
+        cell.native = double(read<float>(p));
+        cell.text = doubleText(double(read<float>(p)));
+        break;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        cell.native = read<double>(p);
+        cell.text = doubleText(read<double>(p));
+        break;
+    case SQL_TYPE_DATE: {
+        QDate d = decodeDate(read<ISC_DATE>(p));
+        cell.native = d;
+        cell.text = d.toString(QStringLiteral("dd/MM/yyyy"));
+        break;
+    }
+    case SQL_TYPE_TIME: {
+        QTime t = decodeTime(read<ISC_TIME>(p));
+        cell.native = t;
+        cell.text = t.toString(QStringLiteral("HH:mm:ss"));
+        break;
+    }
+    case SQL_TIMESTAMP: {
+        auto ts = read<ISC_TIMESTAMP>(p);
+        QDateTime dt(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+        cell.native = dt;
+        cell.text = dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        break;
+    }
+    case SQL_BOOLEAN:
+        cell.native = bool(*p);
+        cell.text = *p ? QStringLiteral("True") : QStringLiteral("False");
+        break;
+    case SQL_BLOB:
+        cell.text = QStringLiteral("(BLOB)");
+        break;
+    default:
+        cell.text = QStringLiteral("(?)");
+        break;
+    }
+    return cell;
+}
+
+} // namespace fb

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "data/fb/Statement.h"
+
+#include <QLocale>
+
+namespace fb {
+
+// Shortest decimal text of value·10^scale, with the given decimal separator ("12", "1,5").
+QString scaledIntegerText(qint64 value, int scale, QChar decimalPoint);
+
+// Decodes one column of a fetched message into its text and native value; numbers are
+// written with the current locale's decimal separator.
+Cell decodeCell(const Column& column, const unsigned char* message,
+                Firebird::ITransaction* transaction);
+
+} // namespace fb
