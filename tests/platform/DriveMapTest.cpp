@@ -1,0 +1,75 @@
+#include "DriveFixture.h"
+
+#include "platform/DatabaseName.h"
+#include "platform/DriveMap.h"
+
+#include <string>
+
+namespace {
+
+struct Mapping {
+    const char* input;
+    QString want;
+};
+
+} // namespace
+
+TEST(DriveMap, RecognisesWindowsPaths) {
+    for (const char* yes : {"C:\\x", "d:/x", "C:", "z:\\"})
+        EXPECT_TRUE(isWindowsPath(yes)) << yes;
+    for (const char* no : {"C:x", "1:\\x", "/c/x", "", "C", "127.0.0.1:C:\\x", "\\\\srv\\x"})
+        EXPECT_FALSE(isWindowsPath(no)) << no;
+}
+
+TEST(DriveMap, DefaultRootIsPerLetter) {
+    const QByteArray saved = qgetenv("TRAVUNO_DRIVE_Q");
+    qunsetenv("TRAVUNO_DRIVE_Q");
+    const QString want = QDir::homePath() + "/.local/share/travuno/drive_q";
+    EXPECT_EQ(driveRoot('Q'), want);
+    EXPECT_EQ(driveRoot('q'), want);
+    if (!saved.isNull())
+        qputenv("TRAVUNO_DRIVE_Q", saved);
+}
+
+class DriveMapC : public DriveC {};
+
+TEST_F(DriveMapC, MapsPathsCaseInsensitively) {
+    makeFile("Travuno/Dados/TRAVUNO.FDB");
+    const QString r = root();
+    const Mapping cases[] = {
+        {"C:\\TRAVUNO\\DADOS\\TRAVUNO.FDB", r + "/Travuno/Dados/TRAVUNO.FDB"},
+        {"c:/travuno/dados/travuno.fdb", r + "/Travuno/Dados/TRAVUNO.FDB"},
+        {"C:\\Travuno\\\\Dados/", r + "/Travuno/Dados"},
+        {"C:\\TRAVUNO\\Novo\\Dados\\Arq.TXT", r + "/Travuno/Novo/Dados/Arq.TXT"},
+        {"C:\\travuno\\.\\..\\..\\Verif.txt", r + "/Verif.txt"},
+        {"C:\\", r},
+        {"C:", r},
+        {"/var/lib/x.fdb", "/var/lib/x.fdb"},
+        {"relativo\\x", "relativo\\x"},
+    };
+    for (const Mapping& c : cases)
+        EXPECT_EQ(mapWindowsPath(c.input).toStdString(), c.want.toStdString()) << c.input;
+}
+
+TEST_F(DriveMapC, MapsLocalDatabaseNames) {
+    makeFile("Travuno/Dados/TRAVUNO.FDB");
+    const QString db = root() + "/Travuno/Dados/TRAVUNO.FDB";
+    const QString x = root() + "/x";
+    const Mapping cases[] = {
+        {"127.0.0.1:C:\\TRAVUNO\\DADOS\\TRAVUNO.FDB", "127.0.0.1:" + db},
+        {"C:\\TRAVUNO\\DADOS\\TRAVUNO.FDB", db},
+        {"LocalHost:c:/travuno/dados/travuno.fdb", "LocalHost:" + db},
+        {"127.0.0.1/3051:C:\\x", "127.0.0.1/3051:" + x},
+        {"localhost/gds_db:C:\\x", "localhost/gds_db:" + x},
+        {"[::1]:C:\\x", "[::1]:" + x},
+        {"::1:C:\\x", "::1:" + x},
+        {"192.168.0.5:C:\\x\\y.fdb", "192.168.0.5:C:\\x\\y.fdb"},
+        {"servidor/3050:C:\\x", "servidor/3050:C:\\x"},
+        {"localhost2:C:\\x", "localhost2:C:\\x"},
+        {"127.0.0.1:/srv/x.fdb", "127.0.0.1:/srv/x.fdb"},
+        {"/srv/x.fdb", "/srv/x.fdb"},
+        {"", ""},
+    };
+    for (const Mapping& c : cases)
+        EXPECT_EQ(mapDatabaseName(c.input).toStdString(), c.want.toStdString()) << c.input;
+}
