@@ -1,0 +1,51 @@
+# Shared by the scripts in this folder: package installation and the build.
+# shellcheck shell=bash
+
+REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${TRAVUNO_BUILD_DIR:-$REPO/build}
+
+# Debian 12 packages for building, testing and running the station and its private server.
+TRAVUNO_PACKAGES=(
+  cmake g++ make
+  qt6-base-dev qt6-multimedia-dev fonts-dejavu-core
+  firebird-dev libfbclient2 firebird3.0-server firebird3.0-server-core firebird3.0-utils
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xdotool imagemagick clang-format
+)
+
+as_root() {
+  if [[ $(id -u) -eq 0 ]]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "need root (or sudo) to run: $*" >&2
+    return 1
+  fi
+}
+
+# Installs only what is missing; the package lists are refreshed only when something is.
+install_missing() {
+  local pkg missing=()
+  for pkg in "${TRAVUNO_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  ((${#missing[@]})) || return 0
+  echo "installing: ${missing[*]}" >&2
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+}
+
+# build_all [TARGET...]: configures once and builds the given targets (all when none).
+build_all() {
+  local targets=() t
+  for t in "$@"; do
+    targets+=(--target "$t")
+  done
+  if [[ ! -f $BUILD/CMakeCache.txt ]]; then
+    cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$BUILD" -j"$(nproc)" "${targets[@]}"
+}
