@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ui/StationContext.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QPlainTextEdit;
+class QProgressBar;
+class DataSetModel;
+
+// The processing page ("Processar Arquivos", TabSheet2): terminal registry and view, stock feed,
+// cross-terminal barcode search.
+class ProcessingPage : public QWidget {
+    Q_OBJECT
+public:
+    ProcessingPage(StationContext& ctx, QWidget* parent = nullptr);
+
+    QTabWidget* PageControl2 = nullptr;
+    QWidget* TabSheet3 = nullptr; // DRAV page
+    QWidget* TabSheet4 = nullptr; // ZQ page
+    QLabel* Label6 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLabel* Label34 = nullptr;
+    QLineEdit* Edit12 = nullptr;
+    QTableView* DBGrid2 = nullptr;
+    QPushButton* BTAdicionar = nullptr;
+    QPushButton* Button3 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLineEdit* EDNomeTerminal = nullptr;
+    QLabel* Label18 = nullptr;
+    QLineEdit* EDCaminho = nullptr;
+    QLabel* Label19 = nullptr;
+    QLineEdit* EDOperado = nullptr;
+    QTableView* DBGrid5 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button7 = nullptr;
+    QPushButton* BTVisalizar = nullptr;
+    QPushButton* Button4 = nullptr;
+    QTableView* DBGrid3 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    QLineEdit* Edit9 = nullptr;
+    QPushButton* Button10 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label20 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* Label23 = nullptr;
+    QLabel* Label24 = nullptr;
+    QLabel* Label25 = nullptr;
+    QLabel* Label26 = nullptr;
+    QLabel* Label27 = nullptr;
+    QProgressBar* Progresso = nullptr;
+    DataSetModel* DSTer_Travuno = nullptr;
+    DataSetModel* DSTerminal = nullptr;
+    DataSetModel* DSProcessar = nullptr;
+
+    void TabSheet2Show();
+    void BTAdicionarClick();
+    void Button3Click();
+    void Button5Click();
+    void Button7Click();
+    void BTVisalizarClick();
+    void Button4Click();
+    void CanectarTerminal_DRAV();
+    void CanectarTerminal_ZQ();
+    void Button10Click();
+    void Edit9Exit();
+
+    // A feed or search is running (the window waits for it before closing).
+    bool busy() const { return busy_; }
+
+signals:
+    void busyChanged(bool busy);
+
+private:
+    StationContext& ctx_;
+    bool busy_ = false;
+};

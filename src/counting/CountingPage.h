@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/StationContext.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QGroupBox;
+class QTableView;
+class QFrame;
+class DataSetModel;
+
+// The counting page ("Travuno" tab, TabSheet1): barcode entry, check digit, product lookup,
+// count recording, the counted-rows list and the search of an already counted code.
+class CountingPage : public QWidget {
+    Q_OBJECT
+public:
+    CountingPage(StationContext& ctx, QWidget* parent = nullptr);
+
+    // Controls, under their established names.
+    QLabel* Label11 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* EDCodigoBarra = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label61 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* EDOp = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* EDQtde = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLabel* Label16 = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLineEdit* EdPesqBarra = nullptr;
+    QTableView* DBGrid6 = nullptr;
+    DataSetModel* DSPesq = nullptr;
+    DataSetModel* DSPesquisa = nullptr;
+
+    // Handlers and operations.
+    void EDCodigoBarraEnter();
+    void EDCodigoBarraExit();
+    void Button2Click();
+    void EdPesqBarraExit();
+    void DBGrid6KeyPress(QChar key);
+    void DBGrid6KeyUp(int key);
+    void CalculoDV();
+    QString BuscaProduto(const QString& vcodigobarra);
+    QString Gravar(const QString& vcodigobarra, const QString& vop, const QString& vqtde,
+                   const QString& vdesc);
+    // F5/F3: show the search box and put the focus in its field.
+    void MostrarPesquisa();
+
+private:
+    StationContext& ctx_;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Values shared by the station's operations for the whole run; all start empty (or 0).
+struct ModuleState {
+    QString vCaminhoDados;     // back-office database name from the configuration
+    QString vCaminhoContagem;  // this station's count database name
+    QString vNomeEmpresa;      // company name shown in the caption
+    QString vCodigoBarra;      // code of the entry being processed
+    QString vSinal;            // "-" once the entry scan met a minus sign
+    QString vDescricaoProduto; // description found by the last product lookup
+    enum class TipoEstoque { Nenhum, EST1, ESTMEDIO };
+    TipoEstoque vTipoEstoque = TipoEstoque::Nenhum; // stock column the DRAV feed changes
+};
+
+// Back-office kind tests: each place that needs the kind looks at the configured path itself.
+inline bool ContemDravPonto(const QString& p) {
+    return p.contains(QStringLiteral("DRAV."));
+}
+inline bool ContemDrav(const QString& p) {
+    return p.contains(QStringLiteral("DRAV"));
+}
+inline bool ContemZq(const QString& p) {
+    return p.contains(QStringLiteral("ZQ")) || p.contains(QStringLiteral("zq"));
+}

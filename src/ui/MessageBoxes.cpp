@@ -1,0 +1,34 @@
+#include "ui/MessageBoxes.h"
+
+#include <QMessageBox>
+
+namespace {
+
+// Texts use a bare carriage return as line break; Qt breaks lines on "\n" only.
+QString shown(const QString& text) {
+    QString s = text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QChar('\r'), QChar('\n'));
+    return s;
+}
+
+} // namespace
+
+void QtMessageBoxes::error(const QString& text) {
+    QMessageBox::critical(parent_, QString(), shown(text), QMessageBox::Ok);
+}
+
+bool QtMessageBoxes::question(const QString& text) {
+    QMessageBox box(QMessageBox::Information, QString(), shown(text),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtMessageBoxes::message(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString(), shown(text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+void QtMessageBoxes::generalError(const QString& text) {
+    QMessageBox::critical(parent_, QStringLiteral("Travuno"), shown(text), QMessageBox::Ok);
+}
