@@ -149,7 +149,7 @@ ResultSet Statement::openCursor(const Transaction& tra, const Params& params) {
                                in.buffer.empty() ? nullptr : in.buffer.data(), outMeta_, 0);
     st.check();
     rs.tra_ = tra.get();
-    rs.columns_ = &columns_;
+    rs.columns_ = columns_;
     rs.buffer_.assign(outLength_, 0);
     return rs;
 }
@@ -164,7 +164,7 @@ ResultSet::~ResultSet() {
 }
 
 ResultSet::ResultSet(ResultSet&& o) noexcept
-    : rs_(std::exchange(o.rs_, nullptr)), tra_(o.tra_), columns_(o.columns_),
+    : rs_(std::exchange(o.rs_, nullptr)), tra_(o.tra_), columns_(std::move(o.columns_)),
       buffer_(std::move(o.buffer_)), row_(std::move(o.row_)) {}
 
 ResultSet& ResultSet::operator=(ResultSet&& o) noexcept {
@@ -172,7 +172,7 @@ ResultSet& ResultSet::operator=(ResultSet&& o) noexcept {
         ResultSet old(std::move(*this));
         rs_ = std::exchange(o.rs_, nullptr);
         tra_ = o.tra_;
-        columns_ = o.columns_;
+        columns_ = std::move(o.columns_);
         buffer_ = std::move(o.buffer_);
         row_ = std::move(o.row_);
     }
@@ -189,9 +189,9 @@ bool ResultSet::fetchNext() {
         close();
         return false;
     }
-    row_.resize(columns_->size());
-    for (size_t i = 0; i < columns_->size(); ++i)
-        row_[i] = decodeCell((*columns_)[i], buffer_.data(), tra_);
+    row_.resize(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i)
+        row_[i] = decodeCell(columns_[i], buffer_.data(), tra_);
     return true;
 }
 

@@ -86,14 +86,14 @@ public:
     // Reads the next row into the current row; false at the end (the cursor is then closed).
     bool fetchNext();
     const std::vector<Cell>& row() const { return row_; }
-    const std::vector<Column>& columns() const { return *columns_; }
+    const std::vector<Column>& columns() const { return columns_; }
     void close();
 
 private:
     friend class Statement;
     Firebird::IResultSet* rs_ = nullptr;
     Firebird::ITransaction* tra_ = nullptr;
-    const std::vector<Column>* columns_ = nullptr;
+    std::vector<Column> columns_; // own copy: the statement object may move
     std::vector<unsigned char> buffer_;
     std::vector<Cell> row_;
 };

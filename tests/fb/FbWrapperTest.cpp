@@ -1,0 +1,124 @@
+#include "data/fb/Attachment.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+#include "data/fb/ValueText.h"
+#include "support/TestDb.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+#include <ibase.h>
+
+namespace {
+
+QString countDb() {
+    static const QString name = testdb::create(data::DatabaseKind::Count, false, "fbwrap");
+    return name;
+}
+
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const fb::FbError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+TEST(FbWrapper, AttachFailuresCarryTheServersText) {
+    struct Case {
+        const char* what;
+        QString name;
+        fb::ConnectParams params;
+        const char* expected;
+    };
+    fb::ConnectParams wrongPassword = testdb::credentials();
+    wrongPassword.password = QStringLiteral("not-the-password");
+    const Case cases[] = {
+        {"missing file", testdb::missing(), testdb::credentials(), "I/O error"},
+        {"wrong password", countDb(), wrongPassword, "password"},
+        {"no server", QStringLiteral("127.0.0.1/1:/tmp/x.fdb"), testdb::credentials(),
+         "Unable to complete network request"},
+    };
+    for (const Case& c : cases) {
+        QString msg = errorOf([&] { fb::Attachment::attach(c.name, c.params); });
+        EXPECT_TRUE(msg.contains(QLatin1String(c.expected), Qt::CaseInsensitive))
+            << c.what << ": " << msg.toStdString();
+    }
+}
+
+TEST(FbWrapper, ParametersTravelAsTextAndValuesComeBackRendered) {
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    fb::Attachment att = fb::Attachment::attach(countDb(), testdb::credentials());
+    fb::Transaction tr = fb::Transaction::start(att);
+    fb::Statement ins = fb::Statement::prepare(
+        att, tr, "insert into CONTAGEM (CODIGOBARRA, OP, QTDE, DESCRICAO) values (?, ?, ?, ?)");
+    ins.execute(tr, {QStringLiteral("7890123456784"), QStringLiteral("+"), QStringLiteral("1.5"),
+                     QStringLiteral("FEIJÃO ' \"X\"")});
+    ins.execute(tr, {QStringLiteral("1"), QStringLiteral("-"), QStringLiteral("12"), std::nullopt});
+    fb::Statement sel = fb::Statement::prepare(
+        att, tr, "select codigobarra, op, qtde, descricao from CONTAGEM order by nreg");
+    fb::ResultSet rs = sel.openCursor(tr);
+    ASSERT_TRUE(rs.fetchNext());
+    EXPECT_EQ(rs.row()[2].text, "1,5");
+    EXPECT_EQ(rs.row()[3].text, QString::fromUtf8("FEIJÃO ' \"X\""));
+    ASSERT_TRUE(rs.fetchNext());
+    EXPECT_EQ(rs.row()[2].text, "12");
+    EXPECT_EQ(rs.row()[1].text, "-");
+    EXPECT_TRUE(rs.row()[3].isNull);
+    EXPECT_FALSE(rs.fetchNext());
+    // a number that does not convert is the server's error, and the transaction survives it
+    QString msg = errorOf([&] {
+        ins.execute(tr, {QStringLiteral("2"), QStringLiteral("+"), QStringLiteral("1,5"),
+                         QStringLiteral("x")});
+    });
+    EXPECT_TRUE(msg.contains("conversion error", Qt::CaseInsensitive)) << msg.toStdString();
+    tr.rollback();
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(FbWrapper, SqlErrorsAreReportedWithCodes) {
+    fb::Attachment att = fb::Attachment::attach(countDb(), testdb::credentials());
+    fb::Transaction tr = fb::Transaction::start(att);
+    try {
+        fb::Statement::prepare(att, tr, "select codpro from barra");
+        FAIL() << "prepared a select on a missing table";
+    } catch (const fb::FbError& e) {
+        EXPECT_TRUE(e.hasCode(isc_dsql_relation_err));
+        EXPECT_TRUE(e.message().contains("Table unknown")) << e.message().toStdString();
+        EXPECT_FALSE(e.isConnectionLoss());
+    }
+}
+
+TEST(FbWrapper, ScaledIntegersAsShortestDecimalText) {
+    struct Case {
+        qint64 value;
+        int scale;
+        const char* text;
+    };
+    const Case cases[] = {{15000, -4, "1,5"},
+                          {120000, -4, "12"},
+                          {-5, -4, "-0,0005"},
+                          {0, -4, "0"},
+                          {123, 0, "123"},
+                          {7, 2, "700"},
+                          {-9223372036854775807LL - 1, -4, "-922337203685477,5808"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(fb::scaledIntegerText(c.value, c.scale, QChar(',')), c.text) << c.value;
+}
+
+TEST(FbWrapper, AbandonedTransactionRollsBackAndReleasesItsLocks) {
+    fb::Attachment att = fb::Attachment::attach(countDb(), testdb::credentials());
+    {
+        fb::Transaction tr = fb::Transaction::start(att);
+        fb::Statement::prepare(
+            att, tr, "insert into CONTAGEM (CODIGOBARRA, OP, QTDE) values ('gone', '+', 1)")
+            .execute(tr);
+    } // destructor rolls back
+    EXPECT_EQ(testdb::scalar(countDb(), "select count(*) from CONTAGEM where codigobarra = 'gone'"),
+              "0");
+    att.detach();
+    EXPECT_FALSE(att.isValid());
+}
