@@ -21,6 +21,9 @@ export TRAVUNO_DB_PASSWORD=${TRAVUNO_DB_PASSWORD:-bovinetra}
 port=$("$REPO/scripts/firebird-server.sh" start "$FB_ROOT_DIR")
 export TRAVUNO_TEST_SERVER=127.0.0.1/$port
 export TRAVUNO_TEST_DIR=$FB_ROOT_DIR/data
+# Tests never see the user's own C: drive (Conf.ini, ALARM.wav, Verif_cod.TXT).
+export TRAVUNO_DRIVE_C=$WORK/drive_c
+mkdir -p "$TRAVUNO_DRIVE_C"
 # The embedded engine needs a lock folder of its own when we are not root.
 if [[ $(id -u) -ne 0 ]]; then
   mkdir -p "$WORK/lock"

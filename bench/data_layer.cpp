@@ -1,0 +1,135 @@
+// Figures of the data layer on a real server: attach+detach, one count row inserted and
+// committed, and re-opening the newest-first list (close, open, first 40 rows) of counts of
+// 10, 1,000 and 100,000 rows. Rows come on demand, so beyond the client's first prefetch batch
+// (about a hundred rows) the size of the count no longer matters.
+// Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
+#include "data/DataSet.h"
+#include "data/Database.h"
+#include "data/DatabaseCreator.h"
+#include "data/Transaction.h"
+#include "data/TravunoData.h"
+#include "data/fb/Attachment.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+fb::ConnectParams credentials() {
+    return {QStringLiteral("SYSDBA"),
+            qEnvironmentVariable("TRAVUNO_DB_PASSWORD", QStringLiteral("bovinetra")),
+            QStringLiteral("UTF8")};
+}
+
+QString newCount(const QString& tag) {
+    QString name = QStringLiteral("%1:%2/bench_%3_%4.fdb")
+                       .arg(qEnvironmentVariable("TRAVUNO_TEST_SERVER", "127.0.0.1/3050"),
+                            qEnvironmentVariable("TRAVUNO_TEST_DIR", "/tmp"), tag)
+                       .arg(QDateTime::currentMSecsSinceEpoch());
+    data::createDatabase(name, data::DatabaseKind::Count, false, credentials());
+    return name;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F> double medianMs(int runs, F&& f) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        t.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return median(t);
+}
+
+void fill(const QString& db, int rows) {
+    fb::Attachment att = fb::Attachment::attach(db, credentials());
+    fb::Transaction tr = fb::Transaction::start(att);
+    fb::Statement::prepare(
+        att, tr,
+        QStringLiteral("execute block as declare i int = 0; begin while (i < %1) "
+                       "do begin insert into CONTAGEM (CODIGOBARRA, OP, QTDE, "
+                       "DESCRICAO) values (:i, '+', 1, 'PRODUTO DE TESTE'); i = "
+                       "i + 1; end end")
+            .arg(rows))
+        .execute(tr);
+    tr.commit();
+    att.detach();
+}
+
+double openList(const QString& db) {
+    data::Database d("DB");
+    d.setCredentialsProvider(credentials);
+    d.setDatabaseName(db);
+    data::Transaction t("T", d);
+    data::DataSet list("TQPesq", d, t);
+    list.setSql(data::TravunoData::kCountListSql);
+    d.connect();
+    t.start();
+    return medianMs(21, [&] {
+        list.close();
+        list.open();
+        list.fetchMore(40); // what a list on screen shows
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    try {
+        QString db = newCount("attach");
+        double attach = medianMs(21, [&] { fb::Attachment::attach(db, credentials()).detach(); });
+
+        data::Database d("DBTRAVUNO");
+        d.setCredentialsProvider(credentials);
+        d.setDatabaseName(db);
+        data::Transaction t("IBTransaction3", d);
+        data::DataSet ins("TBContagem", d, t);
+        int n = 0;
+        double insert = medianMs(201, [&] {
+            ins.close();
+            ins.setSql(
+                "insert into CONTAGEM(CODIGOBARRA,OP,QTDE,DESCRICAO)values (:codigobarra,:op, "
+                ":qtde, :DESCRICAO)");
+            ins.setParam("codigobarra", QString::number(7890000000000LL + n++));
+            ins.setParam("op", QStringLiteral("+"));
+            ins.setParam("qtde", QStringLiteral("1.5"));
+            ins.setParam("DESCRICAO", QStringLiteral("FEIJÃO CARIOCA 1KG"));
+            ins.execSQL();
+            t.commit();
+        });
+
+        QString small = newCount("small");
+        fill(small, 10);
+        QString mid = newCount("mid");
+        fill(mid, 1000);
+        QString big = newCount("big");
+        fill(big, 100000);
+        double openSmall = openList(small);
+        double openMid = openList(mid);
+        double openBig = openList(big);
+
+        std::printf("attach+detach (median of 21):             %8.3f ms\n", attach);
+        std::printf("insert + commit of one count row (201):   %8.3f ms\n", insert);
+        std::printf("open newest-first list, 10 rows:          %8.3f ms\n", openSmall);
+        std::printf("open newest-first list, 1,000 rows:       %8.3f ms\n", openMid);
+        std::printf("open newest-first list, 100,000 rows:     %8.3f ms\n", openBig);
+        std::printf("ratio 100,000 / 1,000 rows:               %8.2f\n", openBig / openMid);
+        std::printf("ratio 100,000 / 10 rows:                  %8.2f\n", openBig / openSmall);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
