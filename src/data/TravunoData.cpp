@@ -68,4 +68,14 @@ TravunoData::TravunoData() {
         "(\"CODBARRA\"));\nCREATE GENERATOR \"GRUPO_TABELA_NREG_GEN\";"));
 }
 
+TravunoData::~TravunoData() {
+    for (Database* db : {&DBTRAVUNO, &DB_DAT}) {
+        try {
+            db->disconnect();
+        } catch (...) {
+            // nothing is left to report to at program end
+        }
+    }
+}
+
 } // namespace data

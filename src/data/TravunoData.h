@@ -12,6 +12,8 @@ namespace data {
 class TravunoData {
 public:
     TravunoData();
+    // The connections close with the program: their open transactions end with a commit.
+    ~TravunoData();
     TravunoData(const TravunoData&) = delete;
     TravunoData& operator=(const TravunoData&) = delete;
 
