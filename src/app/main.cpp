@@ -1,3 +1,4 @@
+#include "app/UTRAVUNO.h"
 #include "platform/VersionBlock.h"
 
 #include <QApplication>
@@ -5,5 +6,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     EmbeddedVersionBlock();
-    return 0;
+    QApplication::setApplicationDisplayName(QString());
+    TFrTravuno window;
+    window.show();
+    return app.exec();
 }
