@@ -1,9 +1,19 @@
-// Placeholder layout; replaced by the processing page's real layout and behaviour.
 #include "consolidation/ProcessingPage.h"
 
+#include "consolidation/BarcodeSearch.h"
+#include "consolidation/StockFeed.h"
+#include "consolidation/TerminalRegistry.h"
 #include "data/TravunoData.h"
 #include "ui/DataSetModel.h"
+#include "ui/ErrorGuard.h"
+#include "ui/FocusEvents.h"
+#include "ui/MessageBoxes.h"
 
+#include <QBoxLayout>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,67 +21,371 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QValidator>
+
+namespace {
+
+const QString kVerDrav =
+    QStringLiteral("select codigobarra,op, (qtde) as vqtde, descricao from contagem ");
+const QString kVerZq =
+    QStringLiteral("select codigobarra,op, (qtde) as vqtde, descricao from contagem");
+const QString kErroBanco = QStringLiteral("Não foi possível localizar ao banco!\r");
+
+// Whatever is typed or pasted comes out in upper case.
+class MaiusculasValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+// Marks the page busy for the length of a run, whatever way the run ends.
+class ProcessingPage::Ocupado {
+public:
+    explicit Ocupado(ProcessingPage& p) : p_(p) { p_.setBusy(true); }
+    ~Ocupado() { p_.setBusy(false); }
+    Ocupado(const Ocupado&) = delete;
+    Ocupado& operator=(const Ocupado&) = delete;
+
+private:
+    ProcessingPage& p_;
+};
 
 ProcessingPage::ProcessingPage(StationContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("TabSheet2"));
-    auto named = [](QWidget* w, const char* name) {
+    construirLayout();
+    ligarEventos();
+}
+
+void ProcessingPage::construirLayout() {
+    auto named = [](auto* w, const char* name) {
         w->setObjectName(QLatin1String(name));
         return w;
     };
-    PageControl2 = new QTabWidget(this);
-    named(PageControl2, "PageControl2");
+    auto label = [&](const char* name, const QString& text, QWidget* parent = nullptr) {
+        return named(new QLabel(text, parent), name);
+    };
+    auto edit = [&](const char* name) {
+        auto* e = named(new QLineEdit, name);
+        e->setValidator(new MaiusculasValidator(e));
+        return e;
+    };
+    auto button = [&](const char* name, const QString& text) {
+        return named(new QPushButton(text), name);
+    };
+    auto grid = [&](const char* name) {
+        auto* g = named(new QTableView, name);
+        g->horizontalHeader()->setVisible(false);
+        g->horizontalHeader()->setStretchLastSection(true);
+        return g;
+    };
+    auto form = [](QWidget* page, std::initializer_list<std::pair<QLabel*, QLineEdit*>> rows,
+                   QPushButton* add, QPushButton* remove, QTableView* list) {
+        auto* g = new QGridLayout(page);
+        int r = 0;
+        for (auto [l, e] : rows) {
+            l->setBuddy(e);
+            g->addWidget(l, r, 0);
+            g->addWidget(e, r++, 1);
+        }
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(add);
+        buttons->addWidget(remove);
+        g->addLayout(buttons, r++, 0, 1, 2);
+        g->addWidget(list, r, 0, 1, 2);
+        g->setRowStretch(r, 1);
+    };
+
+    PageControl2 = named(new QTabWidget, "PageControl2");
     TabSheet3 = named(new QWidget, "TabSheet3");
     TabSheet4 = named(new QWidget, "TabSheet4");
     PageControl2->addTab(TabSheet3, QStringLiteral("DRAV"));
     PageControl2->addTab(TabSheet4, QStringLiteral("ZQ"));
-    Label6 = new QLabel(QStringLiteral("Nome Terminal:"), TabSheet3);
-    Edit1 = new QLineEdit(TabSheet3);
-    Label7 = new QLabel(QStringLiteral("Caminho do arquivo de travuno:"), TabSheet3);
-    Edit2 = new QLineEdit(TabSheet3);
-    Label34 = new QLabel(QStringLiteral("Nome do Note (Referência)"), TabSheet3);
-    Edit12 = new QLineEdit(TabSheet3);
-    DBGrid2 = new QTableView(TabSheet3);
-    BTAdicionar = new QPushButton(QStringLiteral("Adicionar"), TabSheet3);
-    Button3 = new QPushButton(QStringLiteral("Remover"), TabSheet3);
-    Label17 = new QLabel(QStringLiteral("Dono Notebook"), TabSheet4);
-    EDNomeTerminal = new QLineEdit(TabSheet4);
-    Label18 = new QLabel(QStringLiteral("Caminho do arquivo de travuno:"), TabSheet4);
-    EDCaminho = new QLineEdit(TabSheet4);
-    Label19 = new QLabel(QStringLiteral("Operador"), TabSheet4);
-    EDOperado = new QLineEdit(TabSheet4);
-    DBGrid5 = new QTableView(TabSheet4);
-    Button5 = new QPushButton(QStringLiteral("Adicionar"), TabSheet4);
-    Button7 = new QPushButton(QStringLiteral("Remover"), TabSheet4);
-    BTVisalizar = new QPushButton(QStringLiteral("Visualizar Travuno "), this);
-    Button4 = new QPushButton(QStringLiteral("Alimentar Estoque"), this);
-    DBGrid3 = new QTableView(this);
-    Memo2 = new QPlainTextEdit(this);
-    Edit9 = new QLineEdit(this);
-    Button10 = new QPushButton(QStringLiteral("Buscar"), this);
-    Label12 = new QLabel(QStringLiteral("Caminho_Dados"), this);
-    Label20 = new QLabel(QStringLiteral("Código de barra não encontrado na base do DRAV:"), this);
-    Label21 = new QLabel(QStringLiteral("0"), this);
-    Label22 = new QLabel(QStringLiteral("1 - Fazer BACKUP"), this);
+
+    Label6 = label("Label6", QStringLiteral("Nome Terminal:"));
+    Edit1 = edit("Edit1");
+    Label7 = label("Label7", QStringLiteral("Caminho do arquivo de travuno:"));
+    Edit2 = edit("Edit2");
+    Label34 = label("Label34", QStringLiteral("Nome do Note (Referência)"));
+    Edit12 = edit("Edit12");
+    DBGrid2 = grid("DBGrid2");
+    BTAdicionar = button("BTAdicionar", QStringLiteral("Adicionar"));
+    Button3 = button("Button3", QStringLiteral("Remover"));
+    form(TabSheet3, {{Label6, Edit1}, {Label7, Edit2}, {Label34, Edit12}}, BTAdicionar, Button3,
+         DBGrid2);
+
+    Label17 = label("Label17", QStringLiteral("Dono Notebook"));
+    EDNomeTerminal = edit("EDNomeTerminal");
+    Label18 = label("Label18", QStringLiteral("Caminho do arquivo de travuno:"));
+    EDCaminho = edit("EDCaminho");
+    Label19 = label("Label19", QStringLiteral("Operador"));
+    EDOperado = edit("EDOperado");
+    DBGrid5 = grid("DBGrid5");
+    Button5 = button("Button5", QStringLiteral("Adicionar"));
+    Button7 = button("Button7", QStringLiteral("Remover"));
+    form(TabSheet4, {{Label17, EDNomeTerminal}, {Label18, EDCaminho}, {Label19, EDOperado}},
+         Button5, Button7, DBGrid5);
+
+    BTVisalizar = button("BTVisalizar", QStringLiteral("Visualizar Travuno "));
+    Button4 = button("Button4", QStringLiteral("Alimentar Estoque"));
+    DBGrid3 = named(new QTableView, "DBGrid3");
+    DBGrid3->horizontalHeader()->setDefaultSectionSize(140);
+    DBGrid3->horizontalHeader()->setStretchLastSection(true);
+    Memo2 = named(new QPlainTextEdit, "Memo2");
+    Memo2->setReadOnly(true);
+    Edit9 = named(new QLineEdit, "Edit9");
+    Edit9->setMaximumWidth(220);
+    Button10 = button("Button10", QStringLiteral("Buscar"));
+    Label12 = label("Label12", QStringLiteral("Caminho_Dados"));
+    QFont negrito = Label12->font();
+    negrito.setBold(true);
+    Label12->setFont(negrito);
+    Label20 = label("Label20", QStringLiteral("Código de barra não encontrado na base do DRAV:"));
+    Label21 = label("Label21", QStringLiteral("0"));
+    Label22 = label("Label22", QStringLiteral("1 - Fazer BACKUP"));
     Label23 =
-        new QLabel(QStringLiteral("2 - Zerar Estoque ( depois fechar o travuno e o drav)"), this);
-    Label24 = new QLabel(QStringLiteral("3 - Configurar Terminal  "), this);
-    Label25 = new QLabel(QStringLiteral("Ex: 127.0.0.1:C:\\Travuno\\dados\\travuno.fdb"), this);
-    Label26 = new QLabel(QStringLiteral("4 - Visualizar Travuno"), this);
-    Label27 = new QLabel(QStringLiteral("5 - Alimentar Estoque"), this);
-    Progresso = new QProgressBar(this);
-    DSTer_Travuno = new DataSetModel(ctx_.db.TBTer_Travuno, {}, this);
-    DSTerminal = new DataSetModel(ctx_.db.TQTerminal, {}, this);
+        label("Label23", QStringLiteral("2 - Zerar Estoque ( depois fechar o travuno e o drav)"));
+    Label24 = label("Label24", QStringLiteral("3 - Configurar Terminal  "));
+    Label25 = label("Label25", QStringLiteral("Ex: 127.0.0.1:C:\\Travuno\\dados\\travuno.fdb"));
+    Label26 = label("Label26", QStringLiteral("4 - Visualizar Travuno"));
+    Label27 = label("Label27", QStringLiteral("5 - Alimentar Estoque"));
+    for (QLabel* l : {Label22, Label23, Label24, Label26, Label27})
+        l->setFont(negrito);
+    Progresso = named(new QProgressBar, "Progresso");
+    Progresso->setTextVisible(true);
+    progresso(0, 0, 0, 0);
+
+    DSTer_Travuno = new DataSetModel(ctx_.db.TBTer_Travuno,
+                                     {{QStringLiteral("CAMPO2")},
+                                      {QStringLiteral("CAMPO7"), 400},
+                                      {QStringLiteral("CAMPO10"), 171}},
+                                     this);
+    DSTerminal = new DataSetModel(ctx_.db.TQTerminal,
+                                  {{QStringLiteral("NOME_TERMINAL"), 111},
+                                   {QStringLiteral("CAMINHO"), 505},
+                                   {QStringLiteral("OPRADOR"), 105}},
+                                  this);
     DSProcessar = new DataSetModel(ctx_.db.TQProcessar, {}, this);
+    DSTer_Travuno->attach(DBGrid2);
+    DSTerminal->attach(DBGrid5);
+    DSProcessar->attach(DBGrid3);
+
+    auto* checklist = new QGroupBox;
+    auto* passos = new QVBoxLayout(checklist);
+    for (QLabel* l : {Label22, Label23, Label24, Label25, Label26, Label27})
+        passos->addWidget(l);
+    Label25->setIndent(16);
+    passos->addStretch();
+
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(PageControl2, 3);
+    topo->addWidget(checklist, 1);
+
+    auto* comandos = new QHBoxLayout;
+    comandos->addWidget(BTVisalizar);
+    comandos->addWidget(Button4);
+    comandos->addStretch();
+    comandos->addWidget(Edit9);
+    comandos->addWidget(Button10);
+
+    auto* naoEncontrados = new QVBoxLayout;
+    auto* titulo = new QHBoxLayout;
+    titulo->addWidget(Label20, 1);
+    titulo->addWidget(Label21);
+    naoEncontrados->addLayout(titulo);
+    naoEncontrados->addWidget(Memo2, 1);
+
+    auto* baixo = new QHBoxLayout;
+    baixo->addWidget(DBGrid3, 3);
+    baixo->addLayout(naoEncontrados, 1);
+
+    auto* pagina = new QVBoxLayout(this);
+    pagina->addWidget(Label12);
+    pagina->addLayout(topo, 2);
+    pagina->addLayout(comandos);
+    pagina->addWidget(Progresso);
+    pagina->addLayout(baixo, 3);
 }
 
-void ProcessingPage::TabSheet2Show() {}
-void ProcessingPage::BTAdicionarClick() {}
-void ProcessingPage::Button3Click() {}
-void ProcessingPage::Button5Click() {}
-void ProcessingPage::Button7Click() {}
-void ProcessingPage::BTVisalizarClick() {}
-void ProcessingPage::Button4Click() {}
-void ProcessingPage::CanectarTerminal_DRAV() {}
-void ProcessingPage::CanectarTerminal_ZQ() {}
-void ProcessingPage::Button10Click() {}
-void ProcessingPage::Edit9Exit() {}
+void ProcessingPage::ligarEventos() {
+    auto ligar = [this](QPushButton* b, void (ProcessingPage::*handler)()) {
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { Guarded(ctx_.boxes, [&] { (this->*handler)(); }); });
+    };
+    ligar(BTAdicionar, &ProcessingPage::BTAdicionarClick);
+    ligar(Button3, &ProcessingPage::Button3Click);
+    ligar(Button5, &ProcessingPage::Button5Click);
+    ligar(Button7, &ProcessingPage::Button7Click);
+    ligar(BTVisalizar, &ProcessingPage::BTVisalizarClick);
+    ligar(Button4, &ProcessingPage::Button4Click);
+    ligar(Button10, &ProcessingPage::Button10Click);
+    FocusEvents::install(Edit9, {}, [this] { Guarded(ctx_.boxes, [this] { Edit9Exit(); }); });
+}
+
+bool ProcessingPage::paginaDrav() const {
+    return PageControl2->currentWidget() == TabSheet3;
+}
+
+bool ProcessingPage::paginaZq() const {
+    return PageControl2->currentWidget() == TabSheet4;
+}
+
+void ProcessingPage::setBusy(bool busy) {
+    if (busy_ == busy)
+        return;
+    busy_ = busy;
+    for (QPushButton* b : {Button4, Button10, BTVisalizar, BTAdicionar, Button3, Button5, Button7})
+        b->setEnabled(!busy);
+    if (!busy)
+        progresso(0, 0, 0, 0);
+    emit busyChanged(busy);
+}
+
+void ProcessingPage::limparLista() {
+    Memo2->clear();
+}
+
+void ProcessingPage::adicionarLinha(const QString& linha) {
+    Memo2->appendPlainText(linha);
+}
+
+void ProcessingPage::progresso(int terminal, int terminais, int linha, int linhas) {
+    if (terminais == 0) {
+        Progresso->setRange(0, 1);
+        Progresso->setValue(0);
+        Progresso->setFormat(QString());
+    } else if (linhas == 0) {
+        Progresso->setRange(0, terminais);
+        Progresso->setValue(terminal);
+        Progresso->setFormat(QStringLiteral("Terminal %1 de %2").arg(terminal).arg(terminais));
+    } else {
+        Progresso->setRange(0, linhas);
+        Progresso->setValue(linha);
+        Progresso->setFormat(QStringLiteral("Terminal %1 de %2 - linha %3 de %4")
+                                 .arg(terminal)
+                                 .arg(terminais)
+                                 .arg(linha)
+                                 .arg(linhas));
+    }
+}
+
+void ProcessingPage::TabSheet2Show() {
+    // A run in progress keeps its connections: reconnecting now would commit half a terminal.
+    if (busy_)
+        return;
+    if (ctx_.state.vCaminhoDados.isEmpty())
+        ctx_.ConectarDRAV();
+    if (!ContemZq(ctx_.state.vCaminhoDados)) {
+        AbrirRegistroDrav(ctx_.db);
+        return;
+    }
+    PageControl2->setTabVisible(PageControl2->indexOf(TabSheet3), false);
+    PageControl2->setCurrentWidget(TabSheet4);
+    GarantirRegistro(ctx_.db, TipoRegistro::Zq);
+    ctx_.ConectarDRAV();
+    BTVisalizarClick();
+    ctx_.db.TQPesq.close();
+}
+
+void ProcessingPage::BTAdicionarClick() {
+    if (busy_ || !paginaDrav())
+        return;
+    if (!AdicionarTerminalDrav(ctx_.db, Edit1->text(), Edit2->text(), Edit12->text()))
+        return;
+    Edit1->clear();
+    Edit2->clear();
+    Edit12->clear();
+    Edit1->setFocus();
+}
+
+void ProcessingPage::Button3Click() {
+    if (busy_ || !paginaDrav())
+        return;
+    if (!ctx_.boxes.question(QStringLiteral("Confirma a exclusão do caminho do travuno ?")))
+        return;
+    RemoverTerminal(ctx_.db, TipoRegistro::Drav);
+}
+
+void ProcessingPage::Button5Click() {
+    if (busy_ || !paginaZq())
+        return;
+    AdicionarTerminalZq(ctx_.db, EDNomeTerminal->text(), EDCaminho->text(), EDOperado->text());
+    EDNomeTerminal->clear();
+    EDCaminho->clear();
+    EDOperado->clear();
+    EDNomeTerminal->setFocus();
+}
+
+void ProcessingPage::Button7Click() {
+    if (busy_ || !paginaZq())
+        return;
+    if (!ctx_.boxes.question(QStringLiteral("Confirma a exclusão do caminho do travuno?")))
+        return;
+    RemoverTerminal(ctx_.db, TipoRegistro::Zq);
+}
+
+void ProcessingPage::BTVisalizarClick() {
+    if (busy_)
+        return;
+    data::DataSet& linhas = ctx_.db.TQProcessar;
+    if (paginaDrav()) {
+        const Terminal t = TerminalAtual(ctx_.db, TipoRegistro::Drav);
+        if (AnexarTerminal(ctx_.db, t.caminho)) {
+            ctx_.boxes.error(kErroBanco + t.caminho);
+            return;
+        }
+        linhas.close();
+        linhas.setSql(kVerDrav);
+        linhas.open();
+    } else if (paginaZq()) {
+        GarantirRegistro(ctx_.db, TipoRegistro::Zq);
+        const Terminal t = TerminalAtual(ctx_.db, TipoRegistro::Zq);
+        if (AnexarTerminal(ctx_.db, t.caminho))
+            return;
+        linhas.close();
+        linhas.setSql(kVerZq);
+        linhas.open();
+    }
+}
+
+void ProcessingPage::Button4Click() {
+    if (busy_)
+        return;
+    Ocupado ocupado(*this);
+    limparLista();
+    if (paginaDrav()) {
+        const bool medio =
+            ctx_.boxes.question(QStringLiteral("Qual Estoque será alimentado?\rSIM para - Estoque "
+                                               "Médio\rNão para - Estoque (Fiscal)"));
+        ctx_.state.vTipoEstoque =
+            medio ? ModuleState::TipoEstoque::EST1 : ModuleState::TipoEstoque::ESTMEDIO;
+        CanectarTerminal_DRAV();
+    } else if (paginaZq()) {
+        if (ctx_.boxes.question(QStringLiteral("Confirma atualização do travuno ?")))
+            CanectarTerminal_ZQ();
+    }
+}
+
+void ProcessingPage::CanectarTerminal_DRAV() {
+    ::CanectarTerminal_DRAV(ctx_, *this);
+}
+
+void ProcessingPage::CanectarTerminal_ZQ() {
+    ::CanectarTerminal_ZQ(ctx_, *this);
+}
+
+void ProcessingPage::Button10Click() {
+    if (busy_)
+        return;
+    Ocupado ocupado(*this);
+    BuscarCodigo(ctx_, *this, paginaZq() ? TipoRegistro::Zq : TipoRegistro::Drav, Edit9->text());
+}
+
+void ProcessingPage::Edit9Exit() {
+    Edit9->setText(Codigo13(Edit9->text()));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "consolidation/ConsolidationOutput.h"
 #include "ui/StationContext.h"
 
 #include <QWidget>
@@ -14,8 +15,9 @@ class QProgressBar;
 class DataSetModel;
 
 // The processing page ("Processar Arquivos", TabSheet2): terminal registry and view, stock feed,
-// cross-terminal barcode search.
-class ProcessingPage : public QWidget {
+// cross-terminal barcode search. The handlers raise what ends them; the page's own controls run
+// them through the general error report, and so must the window for TabSheet2Show.
+class ProcessingPage : public QWidget, private ConsolidationOutput {
     Q_OBJECT
 public:
     ProcessingPage(StationContext& ctx, QWidget* parent = nullptr);
@@ -73,13 +75,25 @@ public:
     void Button10Click();
     void Edit9Exit();
 
-    // A feed or search is running (the window waits for it before closing).
+    // A feed or search is running (the window waits for it before closing). While it runs, the
+    // commands that could start another run or change the registry are disabled and do nothing.
     bool busy() const { return busy_; }
 
 signals:
     void busyChanged(bool busy);
 
 private:
+    class Ocupado;
+    void setBusy(bool busy);
+    void construirLayout();
+    void ligarEventos();
+    bool paginaDrav() const;
+    bool paginaZq() const;
+
+    void limparLista() override;
+    void adicionarLinha(const QString& linha) override;
+    void progresso(int terminal, int terminais, int linha, int linhas) override;
+
     StationContext& ctx_;
     bool busy_ = false;
 };

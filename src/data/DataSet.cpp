@@ -6,6 +6,7 @@
 #include "util/Conversao.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 
 namespace data {
@@ -113,12 +114,12 @@ void DataSet::open() {
     if (sql_.trimmed().isEmpty())
         throw DataError(QStringLiteral("%1: SQL statement is empty").arg(objectName_));
     ensureConnection();
-    fb::Statement stmt = fb::Statement::prepare(db_.attachment(), tr_.handle(), parsed_.sql);
+    fb::Statement& stmt = prepared(parsed_.sql);
     if (!stmt.isSelect())
         throw DataError(QStringLiteral("%1: the statement does not return rows").arg(objectName_));
     rs_ = stmt.openCursor(tr_.handle(), boundParams(parsed_, nullptr));
-    stmt_ = std::move(stmt);
-    columns_ = stmt_.columns();
+    cursorStmt_ = &stmt;
+    columns_ = stmt.columns();
     rows_.clear();
     pending_.clear();
     editing_ = false;
@@ -134,8 +135,38 @@ void DataSet::open() {
     emit reset();
 }
 
+fb::Statement& DataSet::prepared(const QString& sql) {
+    auto it = std::find_if(prepared_.begin(), prepared_.end(),
+                           [&](const auto& p) { return p->sql == sql; });
+    if (it == prepared_.end()) {
+        auto p = std::make_unique<Prepared>(
+            Prepared{sql, fb::Statement::prepare(db_.attachment(), tr_.handle(), sql)});
+        // the statement of an open cursor stays until the cursor is closed
+        for (auto old = prepared_.end();
+             prepared_.size() >= kPreparedKept && old != prepared_.begin();) {
+            --old;
+            if (&(*old)->stmt != cursorStmt_)
+                old = prepared_.erase(old);
+        }
+        prepared_.insert(prepared_.begin(), std::move(p));
+        return prepared_.front()->stmt;
+    }
+    std::rotate(prepared_.begin(), it, it + 1);
+    return prepared_.front()->stmt;
+}
+
+void DataSet::dropPrepared() {
+    // freed before the connection goes: every disconnect ends the transactions first
+    prepared_.clear();
+}
+
 void DataSet::closeForTransactionEnd() {
-    if (!open_ && !stmt_.isValid())
+    closeCursor();
+    dropPrepared();
+}
+
+void DataSet::closeCursor() {
+    if (!open_ && !cursorStmt_)
         return;
     try {
         rs_.close();
@@ -143,7 +174,7 @@ void DataSet::closeForTransactionEnd() {
         // a cursor on a lost connection is gone anyway
     }
     rs_ = fb::ResultSet();
-    stmt_ = fb::Statement();
+    cursorStmt_ = nullptr;
     columns_.clear();
     rows_.clear();
     pending_.clear();
@@ -158,7 +189,7 @@ void DataSet::closeForTransactionEnd() {
 
 void DataSet::close() {
     bool wasOpen = open_;
-    closeForTransactionEnd();
+    closeCursor();
     if (wasOpen)
         tr_.userDone();
 }
@@ -167,8 +198,7 @@ void DataSet::execSQL() {
     if (sql_.trimmed().isEmpty())
         throw DataError(QStringLiteral("%1: SQL statement is empty").arg(objectName_));
     ensureConnection();
-    fb::Statement stmt = fb::Statement::prepare(db_.attachment(), tr_.handle(), parsed_.sql);
-    stmt.execute(tr_.handle(), boundParams(parsed_, nullptr));
+    prepared(parsed_.sql).execute(tr_.handle(), boundParams(parsed_, nullptr));
 }
 
 bool DataSet::fetchOne() {

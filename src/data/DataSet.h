@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -98,6 +99,11 @@ private:
     void closeForTransactionEnd();
     void ensureConnection();
     fb::Params boundParams(const ParsedSql& parsed, const std::vector<fb::Cell>* row) const;
+    // The statement for `sql`, prepared once and reused until the transaction ends, so that a
+    // query re-run with new parameters row after row is not prepared again each time.
+    fb::Statement& prepared(const QString& sql);
+    void dropPrepared();
+    void closeCursor();
     bool fetchOne();
     qint64 nextGeneratorValue();
 
@@ -112,7 +118,13 @@ private:
     QString sql_;
     ParsedSql parsed_;
     std::map<QString, std::optional<QString>> params_; // by lower-case name
-    fb::Statement stmt_;
+    struct Prepared {
+        QString sql;
+        fb::Statement stmt;
+    };
+    static constexpr size_t kPreparedKept = 4;
+    std::vector<std::unique_ptr<Prepared>> prepared_; // most recently used first
+    const fb::Statement* cursorStmt_ = nullptr;       // the statement behind the open cursor
     fb::ResultSet rs_;
     std::vector<fb::Column> columns_;
     std::vector<std::vector<fb::Cell>> rows_;

@@ -1,7 +1,68 @@
-// Placeholder; replaced by the maintenance commands.
 #include "maintenance/MaintenanceCommands.h"
 
-void MaintenanceCommands::Zerarestoquemdio1Click() {}
-void MaintenanceCommands::Zerarestoque1Click() {}
-void MaintenanceCommands::DRAVZerarestoque1Click() {}
-void MaintenanceCommands::Restrutura1Click() {}
+#include "data/TravunoData.h"
+#include "ui/MessageBoxes.h"
+
+#include <exception>
+
+namespace {
+
+const QString kAguarde = QStringLiteral("Aguarde processando ...");
+const QString kConcluido = QStringLiteral("Concluido!");
+
+} // namespace
+
+void MaintenanceCommands::zerar(const QString& pergunta, data::DataSet& ds, data::Transaction& tr,
+                                const QString& sql, const QString& sqlDepois) {
+    if (ctx_.boxes.question(pergunta)) {
+        setStatus_(kAguarde);
+        try {
+            ds.close();
+            ds.setSql(sql);
+            ds.execSQL();
+            ds.close();
+            if (!sqlDepois.isEmpty())
+                ds.setSql(sqlDepois);
+            tr.commit();
+        } catch (const std::exception& e) {
+            // A column that was never zeroed must not look zeroed: the count would be fed on top.
+            try {
+                tr.rollback();
+            } catch (...) {
+                // the server may be gone; its transaction goes with it
+            }
+            if (!sqlDepois.isEmpty())
+                ds.setSql(sqlDepois);
+            setStatus_(QString());
+            ctx_.boxes.error(QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    setStatus_(QString());
+    ctx_.boxes.message(kConcluido);
+}
+
+void MaintenanceCommands::Zerarestoquemdio1Click() {
+    zerar(QStringLiteral("Confirma zerar o campo Est. Medio?"), ctx_.db.TBProduto,
+          ctx_.db.TransProduto, QStringLiteral("update produto set Est1= 0"));
+}
+
+void MaintenanceCommands::Zerarestoque1Click() {
+    zerar(QStringLiteral("Confirma zerar o campo Estoque (Fiscal)?"), ctx_.db.TBProduto,
+          ctx_.db.TransProduto, QStringLiteral("update produto set Estmedio=0"));
+}
+
+void MaintenanceCommands::DRAVZerarestoque1Click() {
+    // The counted-rows list gets its own statement back, so that it opens again afterwards.
+    zerar(QStringLiteral("Confirma zerar Travuno?"), ctx_.db.TQPesq, ctx_.db.Transaction,
+          QStringLiteral("delete from CONTAGEM"), data::TravunoData::kCountListSql);
+}
+
+void MaintenanceCommands::Restrutura1Click() {
+    try {
+        ctx_.db.IBCriar_Tabela.validate();
+        ctx_.db.IBCriar_Tabela.execute();
+    } catch (...) {
+        // silent by design: a second run finds the table already there
+    }
+}

@@ -5,7 +5,14 @@
 #include <QString>
 #include <functional>
 
+namespace data {
+class DataSet;
+class Transaction;
+} // namespace data
+
 // The "Utilitário" menu: zeroing a stock column, clearing the count, creating PROD_CONTADO.
+// A zeroing that fails is rolled back and shown with the database's error instead of
+// "Concluido!"; "Restrutura" shows nothing either way.
 class MaintenanceCommands {
 public:
     // setStatus shows a text in the counting page's status line (Label11).
@@ -18,6 +25,10 @@ public:
     void Restrutura1Click();
 
 private:
+    // Asks, runs `sql` on `ds` and commits `tr`; `sqlDepois` is the statement `ds` keeps after.
+    void zerar(const QString& pergunta, data::DataSet& ds, data::Transaction& tr,
+               const QString& sql, const QString& sqlDepois = QString());
+
     StationContext& ctx_;
     std::function<void(const QString&)> setStatus_;
 };

@@ -1,0 +1,293 @@
+// The stock feed on a real server: 10 terminals of 5,000 count rows (about 2,000 distinct
+// barcodes each, a few unregistered, some "-" rows) into back offices of 50,000 products, for
+// both kinds. Each feed is set against its floor, the same lookups, updates and file lines sent
+// straight through the Firebird wrapper with statements prepared once and one transaction per
+// terminal. Also: the DRAV feed over terminals of half the rows (time should halve), and one
+// barcode searched across the 10 terminals.
+// Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
+#include "consolidation/BarcodeSearch.h"
+#include "consolidation/ConsolidationOutput.h"
+#include "consolidation/StockFeed.h"
+#include "consolidation/TerminalRegistry.h"
+#include "consolidation/UnregisteredFile.h"
+#include "data/DatabaseCreator.h"
+#include "data/TravunoData.h"
+#include "data/fb/Attachment.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+#include "platform/Alarm.h"
+#include "ui/MessageBoxes.h"
+#include "ui/StationContext.h"
+#include "util/cps.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kTerminais = 10;
+constexpr int kLinhas = 5000;
+constexpr int kDistintos = 2000;
+constexpr int kProdutos = 50000;
+
+fb::ConnectParams credentials() {
+    return {QStringLiteral("SYSDBA"),
+            qEnvironmentVariable("TRAVUNO_DB_PASSWORD", QStringLiteral("bovinetra")),
+            QStringLiteral("UTF8")};
+}
+
+QString newDb(data::DatabaseKind kind, const QString& tag) {
+    static int n = 0;
+    QString name = QStringLiteral("%1:%2/benchfeed_%3_%4_%5.fdb")
+                       .arg(qEnvironmentVariable("TRAVUNO_TEST_SERVER", "127.0.0.1/3050"),
+                            qEnvironmentVariable("TRAVUNO_TEST_DIR", "/tmp"), tag)
+                       .arg(QDateTime::currentMSecsSinceEpoch())
+                       .arg(n++);
+    data::createDatabase(name, kind, false, credentials());
+    return name;
+}
+
+void run(const QString& db, const QString& sql) {
+    fb::Attachment att = fb::Attachment::attach(db, credentials());
+    fb::Transaction tr = fb::Transaction::start(att);
+    fb::Statement::prepare(att, tr, sql).execute(tr);
+    tr.commit();
+    att.detach();
+}
+
+void drop(const QString& db) {
+    fb::Attachment::attach(db, credentials()).dropDatabase();
+}
+
+// Product i has the barcode 789 followed by i in ten digits.
+QString backOffice(data::DatabaseKind kind) {
+    const bool drav = kind == data::DatabaseKind::Drav;
+    QString bo = newDb(kind, drav ? QStringLiteral("BO") : QStringLiteral("ZQ"));
+    const QString codigo = QStringLiteral("'789' || lpad(:i, 10, '0')");
+    run(bo, QStringLiteral("execute block as declare i int = 1; begin while (i <= %1) do begin "
+                           "%2 i = i + 1; end end")
+                .arg(kProdutos)
+                .arg(drav ? QStringLiteral("insert into PRODUTO (CODIGO, DESCRICAO) values (:i, "
+                                           "'PRODUTO ' || :i); insert into BARRA (CODBARRA, "
+                                           "CODPRO) values (%1, :i);")
+                                .arg(codigo)
+                          : QStringLiteral("insert into PRODUTOS (GRUPO_PROD, COD_PROD, "
+                                           "COD_EMPRESA, DESCR_PROD) values (1, :i, 1, 'PRODUTO "
+                                           "' || :i); insert into COD_BARRA (COD_BARRA, COD_PROD) "
+                                           "values (%1, :i);")
+                                .arg(codigo)));
+    return bo;
+}
+
+// Row k counts the (k mod distinct)-th barcode of this terminal's share of the products; one
+// barcode in 50 is unknown to the back office, one row in 25 is a "-".
+QString terminal(int t, int rows, int distinct) {
+    QString db = newDb(data::DatabaseKind::Count, QStringLiteral("T"));
+    run(db,
+        QStringLiteral(
+            "execute block as declare k int = 0; declare d int; begin while (k < %1) do "
+            "begin d = mod(k, %2) + %3; insert into CONTAGEM (CODIGOBARRA, OP, QTDE, "
+            "DESCRICAO) values (iif(mod(:d, 50) = 0, '999', '789') || lpad(mod(:d, %4) + 1, "
+            "10, '0'), iif(mod(:k, 25) = 0, '-', '+'), iif(mod(:k, 7) = 0, 1.5, 1), 'PRODUTO'); "
+            "k = k + 1; end end")
+            .arg(rows)
+            .arg(distinct)
+            .arg(t * 4001)
+            .arg(kProdutos));
+    return db;
+}
+
+class Boxes : public MessageBoxes {
+public:
+    void error(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
+    bool question(const QString&) override { return true; }
+    void message(const QString& t) override { last = t; }
+    void generalError(const QString& t) override {
+        std::fprintf(stderr, "general: %s\n", qPrintable(t));
+    }
+    QString last;
+};
+
+class Output : public ConsolidationOutput {
+public:
+    void limparLista() override { linhas = 0; }
+    void adicionarLinha(const QString&) override { ++linhas; }
+    void progresso(int, int, int, int) override {}
+    int linhas = 0;
+};
+
+struct Station {
+    explicit Station(const QString& bo, const std::vector<QString>& terminais, bool drav) {
+        db.DB_DAT.setDatabaseName(bo);
+        state.vCaminhoDados = bo;
+        state.vTipoEstoque = ModuleState::TipoEstoque::EST1;
+        run(bo, drav ? QStringLiteral("delete from TEMP")
+                     : QStringLiteral("delete from "
+                                      "TRAVUNO_TERMINAL"));
+        for (const QString& t : terminais) {
+            if (drav)
+                AdicionarTerminalDrav(db, QStringLiteral("T"), t, QString());
+            else
+                AdicionarTerminalZq(db, QStringLiteral("T"), t, QString());
+        }
+    }
+    data::TravunoData db;
+    ModuleState state;
+    Boxes boxes;
+    Alarm alarm;
+    StationContext ctx{db, state, boxes, alarm, [] {}, [] { QCoreApplication::processEvents(); }};
+};
+
+double ms(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double feed(const QString& bo, const std::vector<QString>& terminais, bool drav) {
+    Station s(bo, terminais, drav);
+    Output out;
+    QElapsedTimer t;
+    t.start();
+    if (drav)
+        CanectarTerminal_DRAV(s.ctx, out);
+    else
+        CanectarTerminal_ZQ(s.ctx, out);
+    double elapsed = ms(t);
+    if (s.boxes.last != QLatin1String("Concluido"))
+        std::fprintf(stderr, "feed did not conclude\n");
+    return elapsed;
+}
+
+// The same work straight through the wrapper.
+double floorFeed(const QString& bo, const std::vector<QString>& terminais, bool drav) {
+    QElapsedTimer t;
+    t.start();
+    if (drav)
+        ApagarArquivoTXT();
+    fb::Attachment back = fb::Attachment::attach(bo, credentials());
+    fb::Transaction prep = fb::Transaction::start(back);
+    fb::Statement lookup = fb::Statement::prepare(
+        back, prep,
+        drav ? QStringLiteral("select codpro,codbarra from barra where codbarra = ?")
+             : QStringLiteral("select * from cod_barra where cod_barra = ?"));
+    const char* upd = drav ? "update produto set Est1= (coalesce(Est1,0) %1 ?)  where codigo = ?"
+                           : "update produtos set Est_F= (coalesce(Est_F,0) %1 ?)  where "
+                             "cod_prod = ?";
+    fb::Statement mais = fb::Statement::prepare(back, prep, QString::fromLatin1(upd).arg('+'));
+    fb::Statement menos = fb::Statement::prepare(back, prep, QString::fromLatin1(upd).arg('-'));
+    prep.commit();
+    const int produto = drav ? 0 : 1;
+    for (const QString& term : terminais) {
+        fb::Attachment cnt = fb::Attachment::attach(term, credentials());
+        fb::Transaction ct = fb::Transaction::start(cnt);
+        struct Row {
+            QString codigo, op, qtde;
+        };
+        std::vector<Row> rows;
+        {
+            fb::Statement sel = fb::Statement::prepare(
+                cnt, ct,
+                drav ? QStringLiteral("select codigobarra,op, sum(qtde) as vqtde from contagem "
+                                      "group by codigobarra,op")
+                     : QStringLiteral("select codigobarra,op, (qtde) as vqtde from contagem"));
+            fb::ResultSet rs = sel.openCursor(ct);
+            while (rs.fetchNext())
+                rows.push_back({rs.row()[0].text, rs.row()[1].text, rs.row()[2].text});
+        }
+        fb::Transaction tr = fb::Transaction::start(back);
+        for (const Row& r : rows) {
+            const QString codigo = drav || r.codigo.size() < 13 ? Codigo13(r.codigo) : r.codigo;
+            fb::ResultSet rs = lookup.openCursor(tr, {codigo});
+            QString prod = rs.fetchNext() ? rs.row()[size_t(produto)].text.trimmed() : QString();
+            rs.close();
+            if (prod.isEmpty()) {
+                GerarArquivoTXT(codigo + QStringLiteral("  ") + r.op + QStringLiteral("  ") +
+                                r.qtde);
+                continue;
+            }
+            (r.op.trimmed() == QLatin1String("+") ? mais : menos)
+                .execute(tr, {TrocaTexto(r.qtde, QStringLiteral(","), QStringLiteral(".")), prod});
+        }
+        tr.commit();
+        ct.commit();
+        cnt.detach();
+    }
+    back.detach();
+    return ms(t);
+}
+
+double search(const QString& bo, const std::vector<QString>& terminais) {
+    Station s(bo, terminais, true);
+    Output out;
+    QElapsedTimer t;
+    t.start();
+    BuscarCodigo(s.ctx, out, TipoRegistro::Drav, QStringLiteral("7890000004002"));
+    double elapsed = ms(t);
+    std::printf("  search: %d line(s) listed\n", out.linhas);
+    return elapsed;
+}
+
+double best(int runs, const std::function<double()>& f) {
+    double b = 1e300;
+    for (int i = 0; i < runs; ++i)
+        b = std::min(b, f());
+    return b;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir drive;
+    qputenv("TRAVUNO_DRIVE_C", drive.path().toLocal8Bit());
+    QDir().mkpath(drive.path() + QStringLiteral("/Travuno"));
+
+    std::printf("back offices of %d products, %d + %d terminals\n", kProdutos, kTerminais,
+                kTerminais);
+    std::fflush(stdout);
+    std::vector<QString> full, half;
+    for (int t = 0; t < kTerminais; ++t) {
+        full.push_back(terminal(t, kLinhas, kDistintos));
+        half.push_back(terminal(t, kLinhas / 2, kDistintos / 2));
+    }
+
+    // Every measured run gets a fresh back office: each run leaves a back version of every
+    // product it updates, and later runs on the same file pay for them.
+    const int runs = 3;
+    auto fresh = [](bool drav, auto&& measure) {
+        const QString bo = backOffice(drav ? data::DatabaseKind::Drav : data::DatabaseKind::Zq);
+        double t = measure(bo);
+        drop(bo);
+        return t;
+    };
+    for (bool drav : {true, false}) {
+        double f = 1e300, d = 1e300, h = 1e300;
+        for (int r = 0; r < runs; ++r) {
+            f = std::min(f,
+                         fresh(drav, [&](const QString& bo) { return floorFeed(bo, full, drav); }));
+            d = std::min(d, fresh(drav, [&](const QString& bo) { return feed(bo, full, drav); }));
+            if (drav)
+                h = std::min(h,
+                             fresh(drav, [&](const QString& bo) { return feed(bo, half, drav); }));
+        }
+        std::printf("%s feed, %d x %d rows: %.0f ms; floor %.0f ms; ratio %.2f\n",
+                    drav ? "DRAV" : "ZQ", kTerminais, kLinhas, d, f, d / f);
+        if (drav)
+            std::printf("DRAV feed, %d x %d rows: %.0f ms; full / half %.2f\n", kTerminais,
+                        kLinhas / 2, h, d / h);
+        std::fflush(stdout);
+    }
+    const QString dravBo = backOffice(data::DatabaseKind::Drav);
+    double s = best(runs, [&] { return search(dravBo, full); });
+    drop(dravBo);
+    for (const auto* list : {&full, &half})
+        for (const QString& t : *list)
+            drop(t);
+    std::printf("search of one barcode across %d terminals: %.0f ms\n", kTerminais, s);
+    return 0;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks against a private Firebird server that lives in a fresh
+# temporary folder for the length of the run. Figures go to stdout.
+#
+#   scripts/bench.sh [NAME...]   the named programs of bench/ (default: every one listed below)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+# One line per benchmark program (bench/NAME.cpp).
+BENCHES=(
+  data_layer # attach, one count row, re-opening the counted-rows list
+  feed       # stock feed of 10 terminals x 5,000 rows into 50,000 products, both kinds; search
+)
+if (($#)); then
+  BENCHES=("$@")
+fi
+
+install_missing
+build_all "${BENCHES[@]}"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/travuno-bench.XXXXXX")
+FB_ROOT_DIR=$WORK/fb
+cleanup() {
+  "$REPO/scripts/firebird-server.sh" stop "$FB_ROOT_DIR" || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+export TRAVUNO_DB_PASSWORD=${TRAVUNO_DB_PASSWORD:-bovinetra}
+port=$("$REPO/scripts/firebird-server.sh" start "$FB_ROOT_DIR")
+export TRAVUNO_TEST_SERVER=127.0.0.1/$port
+export TRAVUNO_TEST_DIR=$FB_ROOT_DIR/data
+export TRAVUNO_DRIVE_C=$WORK/drive_c
+mkdir -p "$TRAVUNO_DRIVE_C"
+
+for name in "${BENCHES[@]}"; do
+  echo "== $name"
+  "$BUILD/bench/$name"
+done

@@ -1,0 +1,138 @@
+#include "consolidation/TerminalRegistry.h"
+
+#include "data/TravunoData.h"
+
+#include <exception>
+
+namespace {
+
+data::DataSet& registro(data::TravunoData& db, TipoRegistro tipo) {
+    return tipo == TipoRegistro::Drav ? db.TBTer_Travuno : db.TQTerminal;
+}
+
+data::Transaction& transacao(data::TravunoData& db, TipoRegistro tipo) {
+    return tipo == TipoRegistro::Drav ? db.IBTransaction2 : db.IBTransaction5;
+}
+
+const QString& caminhoCampo(TipoRegistro tipo) {
+    static const QString campo7 = QStringLiteral("CAMPO7");
+    static const QString caminho = QStringLiteral("CAMINHO");
+    return tipo == TipoRegistro::Drav ? campo7 : caminho;
+}
+
+const QString& nomeCampo(TipoRegistro tipo) {
+    static const QString campo2 = QStringLiteral("CAMPO2");
+    static const QString nome = QStringLiteral("NOME_TERMINAL");
+    return tipo == TipoRegistro::Drav ? campo2 : nome;
+}
+
+std::optional<QString> textoOuNulo(const QString& text) {
+    QString t = text.trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+// Sends the posted entry or deletion and commits it, keeping the list open.
+void gravar(data::TravunoData& db, TipoRegistro tipo) {
+    data::DataSet& ds = registro(db, tipo);
+    if (ds.updatesPending())
+        ds.applyUpdates();
+    transacao(db, tipo).commitRetaining();
+}
+
+} // namespace
+
+void AbrirRegistroDrav(data::TravunoData& db) {
+    db.TBTer_Travuno.close();
+    db.TBTer_Travuno.setSql(kRegistroDravSql);
+    db.TBTer_Travuno.open();
+    db.TBTer_Travuno.fetchAll(); // a short list, shown whole
+}
+
+void GarantirRegistro(data::TravunoData& db, TipoRegistro tipo) {
+    data::DataSet& ds = registro(db, tipo);
+    if (ds.active())
+        return;
+    ds.setSql(tipo == TipoRegistro::Drav ? kRegistroDravSql : kRegistroZqSql);
+    ds.open();
+    ds.fetchAll();
+}
+
+bool AdicionarTerminalDrav(data::TravunoData& db, const QString& nome, const QString& caminho,
+                           const QString& referencia) {
+    const QString n = nome.trimmed();
+    const QString c = caminho.trimmed();
+    if (n.isEmpty() || c.isEmpty())
+        return false;
+    GarantirRegistro(db, TipoRegistro::Drav);
+    data::DataSet& ds = db.TBTer_Travuno;
+    ds.append();
+    ds.setFieldValue(QStringLiteral("CAMPO2"), n);
+    ds.setFieldValue(QStringLiteral("CAMPO7"), c);
+    ds.setFieldValue(QStringLiteral("ORIGEM"), QStringLiteral("travuno"));
+    ds.setFieldValue(QStringLiteral("CAMPO10"), textoOuNulo(referencia));
+    ds.post();
+    gravar(db, TipoRegistro::Drav);
+    return true;
+}
+
+void AdicionarTerminalZq(data::TravunoData& db, const QString& dono, const QString& caminho,
+                         const QString& operador) {
+    GarantirRegistro(db, TipoRegistro::Zq);
+    data::DataSet& ds = db.TQTerminal;
+    ds.append();
+    ds.setFieldValue(QStringLiteral("NOME_TERMINAL"), textoOuNulo(dono));
+    ds.setFieldValue(QStringLiteral("CAMINHO"), textoOuNulo(caminho));
+    ds.setFieldValue(QStringLiteral("OPRADOR"), textoOuNulo(operador));
+    ds.post();
+    gravar(db, TipoRegistro::Zq);
+}
+
+void RemoverTerminal(data::TravunoData& db, TipoRegistro tipo) {
+    registro(db, tipo).deleteCurrent();
+    gravar(db, tipo);
+}
+
+std::vector<Terminal> ListarTerminais(data::TravunoData& db, TipoRegistro tipo) {
+    GarantirRegistro(db, tipo);
+    data::DataSet& ds = registro(db, tipo);
+    ds.fetchAll();
+    const int caminho = ds.fieldIndex(caminhoCampo(tipo));
+    const int nome = ds.fieldIndex(nomeCampo(tipo));
+    std::vector<Terminal> out;
+    out.reserve(size_t(ds.fetchedCount()));
+    auto texto = [&](int row, int col) {
+        if (col < 0)
+            return QString();
+        const auto& c = ds.cell(row, col);
+        return c.isNull ? QString() : c.text;
+    };
+    for (int r = 0; r < ds.fetchedCount(); ++r)
+        out.push_back({texto(r, caminho), texto(r, nome)});
+    return out;
+}
+
+Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo) {
+    data::DataSet& ds = registro(db, tipo);
+    if (!ds.active() || ds.currentRow() < 0)
+        return {};
+    return {ds.fieldByName(caminhoCampo(tipo)).asString(),
+            ds.fieldByName(nomeCampo(tipo)).asString()};
+}
+
+std::optional<QString> AnexarTerminal(data::TravunoData& db, const QString& caminho) {
+    try {
+        try {
+            db.DBTRAVUNO.disconnect();
+        } catch (...) {
+            // detached all the same; the failure is the attach's
+            db.DBTRAVUNO.setDatabaseName(caminho);
+            throw;
+        }
+        db.DBTRAVUNO.setDatabaseName(caminho);
+        db.DBTRAVUNO.connect();
+        db.Transaction.start();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}

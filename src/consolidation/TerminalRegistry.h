@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace data {
+class DataSet;
+class TravunoData;
+} // namespace data
+
+// The terminals whose count databases the consolidation visits, kept in the back office: TEMP
+// rows tagged 'travuno' on a DRAV back office (TBTer_Travuno), TRAVUNO_TERMINAL on a ZQ one
+// (TQTerminal). Both lists are read by key, which is the order in which entries were added.
+
+inline const QString kRegistroDravSql =
+    QStringLiteral("select * from temp  where origem = 'travuno' order by NREG");
+inline const QString kRegistroZqSql = QStringLiteral("select * from  TRAVUNO_TERMINAL order by ID");
+
+struct Terminal {
+    QString caminho; // count database name, host:path
+    QString nome;
+};
+
+enum class TipoRegistro { Drav, Zq };
+
+// Re-reads the DRAV registry (closes and opens TBTer_Travuno).
+void AbrirRegistroDrav(data::TravunoData& db);
+// Opens a registry that is closed; an open one keeps its rows.
+void GarantirRegistro(data::TravunoData& db, TipoRegistro tipo);
+
+// Stores a DRAV entry; texts are trimmed, an empty reference stays NULL. False (and nothing
+// stored) when the name or the path is empty.
+bool AdicionarTerminalDrav(data::TravunoData& db, const QString& nome, const QString& caminho,
+                           const QString& referencia);
+// Stores a ZQ entry; every field may be empty (NULL).
+void AdicionarTerminalZq(data::TravunoData& db, const QString& dono, const QString& caminho,
+                         const QString& operador);
+// Removes the selected (current) entry of the list; an empty list raises the data layer's error.
+void RemoverTerminal(data::TravunoData& db, TipoRegistro tipo);
+
+// Every entry of a registry, first to last, as they stand in the dataset (the dataset is opened
+// when closed). Taken as a list so that a run is not cut short if the dataset is closed under it.
+std::vector<Terminal> ListarTerminais(data::TravunoData& db, TipoRegistro tipo);
+// The entry selected in the list; empty texts when the list is closed or empty.
+Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo);
+
+// Points the count-database connection (DBTRAVUNO) at a terminal's database and starts its
+// transaction. It stays there afterwards; after a failure it stays detached, holding `caminho`.
+// Returns the error's message on failure.
+std::optional<QString> AnexarTerminal(data::TravunoData& db, const QString& caminho);

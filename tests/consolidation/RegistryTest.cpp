@@ -1,0 +1,177 @@
+// Terminal registry of both kinds, the terminal view and the page shown for each kind.
+#include "ConsolidationFixture.h"
+
+#include "consolidation/ProcessingPage.h"
+#include "ui/DataSetModel.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+class Registry : public Station {
+protected:
+    QStringList dravEntries() {
+        return testdb::rows(bo, QStringLiteral("select NREG, CAMPO2, CAMPO7, CAMPO10, ORIGEM, "
+                                               "CAMPO1, CODIGO, DATA from TEMP order by NREG"));
+    }
+    QStringList zqEntries() {
+        return testdb::rows(bo, QStringLiteral("select ID, NOME_TERMINAL, CAMINHO, OPRADOR from "
+                                               "TRAVUNO_TERMINAL order by ID"));
+    }
+};
+
+// Typed text goes in upper case, is stored trimmed with its key from the generator; the list
+// keeps the order of addition; the fields are emptied for the next entry.
+TEST_F(Registry, DravAddStoresTrimmedUpperCaseEntries) {
+    backOffice(data::DatabaseKind::Drav);
+    testdb::exec(bo, {QStringLiteral("set generator TEMP_NREG_GEN to 40"),
+                      QStringLiteral("insert into TEMP (NREG, CAMPO2, ORIGEM) values (7, 'X', "
+                                     "'outro')")});
+    ProcessingPage page(ctx);
+    page.show();
+    page.TabSheet2Show();
+
+    QTest::keyClicks(page.Edit1, QStringLiteral(" caixa 1 "));
+    QTest::keyClicks(page.Edit2, QStringLiteral("127.0.0.1:c:\\travuno\\dados\\t1.fdb"));
+    QTest::keyClicks(page.Edit12, QStringLiteral("note"));
+    page.BTAdicionar->click();
+    QTest::keyClicks(page.Edit1, QStringLiteral("b"));
+    QTest::keyClicks(page.Edit2, QStringLiteral("p"));
+    page.BTAdicionar->click();
+
+    EXPECT_EQ(dravEntries(),
+              QStringList({"7|X|||outro|||",
+                           "41|CAIXA 1|127.0.0.1:C:\\TRAVUNO\\DADOS\\T1.FDB|NOTE|travuno|||",
+                           "42|B|P||travuno|||"}));
+    for (QLineEdit* e : {page.Edit1, page.Edit2, page.Edit12})
+        EXPECT_TRUE(e->text().isEmpty());
+    EXPECT_EQ(page.DSTer_Travuno->rowCount(), 2);
+    EXPECT_EQ(page.DSTer_Travuno->index(1, 0).data().toString(), "B");
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Registry, DravAddNeedsNameAndPath) {
+    backOffice(data::DatabaseKind::Drav);
+    ProcessingPage page(ctx);
+    page.TabSheet2Show();
+    for (auto [name, path] : {std::pair{"T", ""}, std::pair{"", "P"}, std::pair{"  ", "P"}}) {
+        page.Edit1->setText(QLatin1String(name));
+        page.Edit2->setText(QLatin1String(path));
+        page.BTAdicionar->click();
+        EXPECT_EQ(page.Edit2->text(), QLatin1String(path)); // left as typed
+    }
+    EXPECT_TRUE(dravEntries().isEmpty());
+}
+
+// Removal asks first; only Yes removes the selected entry.
+TEST_F(Registry, RemoveAsksAndDeletesTheSelectedEntry) {
+    struct Case {
+        data::DatabaseKind kind;
+        const char* question;
+    };
+    for (const Case& c :
+         {Case{data::DatabaseKind::Drav, "question: Confirma a exclusão do caminho do travuno ?"},
+          Case{data::DatabaseKind::Zq, "question: Confirma a exclusão do caminho do travuno?"}}) {
+        backOffice(c.kind);
+        registerTerminal(QStringLiteral("A"), QStringLiteral("PA"));
+        registerTerminal(QStringLiteral("B"), QStringLiteral("PB"));
+        registerTerminal(QStringLiteral("C"), QStringLiteral("PC"));
+        ProcessingPage page(ctx);
+        page.TabSheet2Show();
+        QTableView* grid = drav_ ? page.DBGrid2 : page.DBGrid5;
+        QPushButton* remove = drav_ ? page.Button3 : page.Button7;
+        grid->setCurrentIndex(grid->model()->index(1, 0));
+        boxes.shown.clear();
+        boxes.answers = {false, true};
+        remove->click();
+        remove->click();
+        EXPECT_EQ(boxes.shown, QStringList({c.question, c.question}));
+        const QStringList left = drav_ ? dravEntries() : zqEntries();
+        ASSERT_EQ(left.size(), 2);
+        EXPECT_TRUE(left[0].contains("|A|"));
+        EXPECT_TRUE(left[1].contains("|C|"));
+        EXPECT_EQ(grid->model()->rowCount(), 2);
+        db.DBTRAVUNO.disconnect();
+        db.DB_DAT.disconnect();
+    }
+}
+
+TEST_F(Registry, RemoveOnAnEmptyListIsReported) {
+    backOffice(data::DatabaseKind::Drav);
+    ProcessingPage page(ctx);
+    page.TabSheet2Show();
+    page.Button3->click();
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_TRUE(boxes.shown[1].startsWith("general: ") && boxes.shown[1].contains("empty dataset"));
+}
+
+// The ZQ page: shown without the DRAV tab, its list read by key, the first terminal's rows in
+// the grid; an entry without texts can be stored.
+TEST_F(Registry, ZqPageShowsItsRegistryAndFirstTerminal) {
+    backOffice(data::DatabaseKind::Zq);
+    registerTerminal(QStringLiteral("A"), countDb({"7890000000017|+|2", "123|-|1"}));
+    registerTerminal(QStringLiteral("B"), countDb({}));
+    db.TQPesq.setSql(data::TravunoData::kCountListSql);
+    ProcessingPage page(ctx);
+    page.show();
+    const int before = reconnects;
+
+    page.TabSheet2Show();
+
+    EXPECT_FALSE(page.PageControl2->isTabVisible(page.PageControl2->indexOf(page.TabSheet3)));
+    EXPECT_EQ(page.PageControl2->currentWidget(), page.TabSheet4);
+    EXPECT_EQ(reconnects, before + 1);
+    EXPECT_TRUE(db.TQTerminal.active());
+    db.TQProcessar.fetchAll();
+    EXPECT_EQ(page.DSProcessar->rowCount(), 2);
+    EXPECT_EQ(db.TQProcessar.fieldNames(),
+              QStringList({"CODIGOBARRA", "OP", "VQTDE", "DESCRICAO"}));
+    EXPECT_FALSE(db.TQPesq.active());
+
+    page.Button5->click();
+    EXPECT_EQ(zqEntries().last().section('|', 1), "||");
+    EXPECT_EQ(page.DSTerminal->rowCount(), 3);
+}
+
+// The view shows the selected terminal's rows and leaves the count connection on it.
+TEST_F(Registry, ViewShowsTheSelectedTerminal) {
+    backOffice(data::DatabaseKind::Drav);
+    registerTerminal(QStringLiteral("A"), countDb({"1|+|1"}));
+    const QString b = countDb({"2|+|1", "3|+|1", "4|-|1"});
+    registerTerminal(QStringLiteral("B"), b);
+    ProcessingPage page(ctx);
+    page.TabSheet2Show();
+    page.DBGrid2->setCurrentIndex(page.DSTer_Travuno->index(1, 0));
+    page.BTVisalizar->click();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(db.DBTRAVUNO.databaseName(), b);
+    db.TQProcessar.fetchAll();
+    EXPECT_EQ(page.DSProcessar->rowCount(), 3);
+    EXPECT_EQ(page.DSProcessar->columnCount(), 4);
+}
+
+// A terminal that cannot be attached: an error box on the DRAV page, nothing on the ZQ page;
+// the grid is empty either way.
+TEST_F(Registry, ViewOfAnUnreachableTerminal) {
+    for (auto kind : {data::DatabaseKind::Drav, data::DatabaseKind::Zq}) {
+        backOffice(kind);
+        const QString missing = testdb::missing();
+        registerTerminal(QStringLiteral("A"), missing);
+        ProcessingPage page(ctx);
+        page.TabSheet2Show();
+        boxes.shown.clear();
+        page.BTVisalizar->click();
+        EXPECT_EQ(boxes.shown,
+                  drav_ ? QStringList({"error: Não foi possível localizar ao banco!\r" + missing})
+                        : QStringList());
+        EXPECT_EQ(page.DSProcessar->rowCount(), 0);
+        EXPECT_FALSE(db.TQProcessar.active());
+        db.DB_DAT.disconnect();
+    }
+}
+
+} // namespace
