@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
 
     // Every measured run gets a fresh back office: each run leaves a back version of every
     // product it updates, and later runs on the same file pay for them.
-    const int runs = 3;
+    const int runs = 5;
     auto fresh = [](bool drav, auto&& measure) {
         const QString bo = backOffice(drav ? data::DatabaseKind::Drav : data::DatabaseKind::Zq);
         double t = measure(bo);
