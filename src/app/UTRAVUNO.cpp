@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -186,6 +187,12 @@ void TFrTravuno::wireEvents() {
     });
     // A close asked for while a feed or search runs happens once it has ended.
     connect(TabSheet2, &ProcessingPage::busyChanged, this, [this](bool busy) {
+        // While a feed or search runs nothing else may reconnect the back office (a product
+        // lookup would commit half a terminal) or start another run.
+        TabSheet1->setEnabled(!busy);
+        PageControl1->tabBar()->setEnabled(!busy);
+        L1->setEnabled(!busy);
+        Utilitrio1->menuAction()->setEnabled(!busy && acessoLiberado());
         if (!busy && closePending_) {
             closePending_ = false;
             QMetaObject::invokeMethod(
@@ -371,6 +378,8 @@ void TFrTravuno::PageControl1Enter() {
 void TFrTravuno::FormKeyDown(int key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_F5 && key != Qt::Key_F3)
         return;
+    if (TabSheet2->busy())
+        return; // the counting page is closed while a run goes on
     Guarded(*boxes_, [this] { TabSheet1->MostrarPesquisa(); });
 }
 
