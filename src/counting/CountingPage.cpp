@@ -1,75 +1,436 @@
-// Placeholder layout; replaced by the counting page's real layout and behaviour.
 #include "counting/CountingPage.h"
 
+#include "counting/CalculoDV.h"
+#include "counting/Contagem.h"
+#include "counting/Entrada.h"
+#include "counting/Produto.h"
 #include "data/TravunoData.h"
+#include "platform/Alarm.h"
 #include "ui/DataSetModel.h"
+#include "ui/ErrorGuard.h"
+#include "ui/FocusEvents.h"
+#include "util/Conversao.h"
+#include "util/cps.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kNaoEncontrado = QStringLiteral("CÓDIGO DE BARRA NÃO ENCONTRADO");
+const QString kErrado = QStringLiteral("Código de Barra errado, verifique!");
+const QString kInvalido = QStringLiteral("Código de Barra inválido, verifique!");
+const QString kErroGravar = QStringLiteral("Erro ao lançar produto, VERIFIQUE!");
+
+const QColor kNavy(0, 0, 128);
+
+// The barcode field. The entry handler runs while the field is losing the focus and gives the
+// focus back before the loss is complete; the field then sees a focus-out that no longer holds
+// and must keep behaving as the focused field (cursor shown and blinking).
+class CampoCodigo : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        if (QApplication::focusWidget() == this) {
+            event->accept();
+            return;
+        }
+        QLineEdit::focusOutEvent(event);
+    }
+};
+
+QFont Fonte(int pixels, bool negrito) {
+    QFont f;
+    f.setPixelSize(pixels);
+    f.setBold(negrito);
+    return f;
+}
+
+void Pintar(QWidget* w, const QColor& cor) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, cor);
+    w->setPalette(p);
+}
+
+QLabel* Rotulo(const char* nome, const QString& texto, QWidget* pai, const QRect& onde,
+               const QFont& fonte) {
+    auto* l = new QLabel(texto, pai);
+    l->setObjectName(QLatin1String(nome));
+    l->setGeometry(onde);
+    l->setFont(fonte);
+    return l;
+}
+
+QLineEdit* Campo(QLineEdit* e, const char* nome, const QRect& onde) {
+    e->setObjectName(QLatin1String(nome));
+    e->setGeometry(onde);
+    e->setFont(Fonte(32, true));
+    return e;
+}
+
+// Typed letters become capitals at once; the cursor stays where it was.
+void ForcarMaiusculas(QLineEdit* e) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& texto) {
+        const QString maiusculas = texto.toUpper();
+        if (maiusculas == texto)
+            return;
+        const int cursor = e->cursorPosition();
+        e->setText(maiusculas);
+        e->setCursorPosition(qMin(cursor, int(maiusculas.size())));
+    });
+}
+
+// The grids' key events as the handlers know them: the character typed, the key released.
+QChar Caractere(const QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(13);
+    case Qt::Key_Tab:
+        return QChar(9);
+    default:
+        return e->text().isEmpty() ? QChar() : e->text().at(0);
+    }
+}
+
+int Tecla(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ? 13 : e->key();
+}
+
+// Grid cells drawn plainly: background (selection, band), then the text clipped to its cell. The
+// list is repainted after every scan, and the style's full item drawing (a text layout per cell,
+// for wrapping and eliding) makes that repaint take over half as long again.
+class CelulaSimples : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected) {
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+        } else {
+            const QVariant fundo = index.data(Qt::BackgroundRole);
+            if (fundo.isValid())
+                painter->fillRect(option.rect, fundo.value<QBrush>());
+        }
+        painter->save();
+        const QVariant fonte = index.data(Qt::FontRole);
+        painter->setFont(fonte.isValid() ? fonte.value<QFont>() : option.font);
+        painter->setPen(
+            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QVariant alinhamento = index.data(Qt::TextAlignmentRole);
+        const int flags =
+            alinhamento.isValid() ? alinhamento.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
+        painter->drawText(option.rect.adjusted(3, 0, -3, 0), flags, index.data().toString());
+        painter->restore();
+    }
+};
+
+} // namespace
 
 CountingPage::CountingPage(StationContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("TabSheet1"));
-    auto label = [this](const char* name, const QString& text, QWidget* parent) {
-        auto* l = new QLabel(text, parent);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    auto edit = [](const char* name, QWidget* parent) {
-        auto* e = new QLineEdit(parent);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    Label11 = label("Label11", QStringLiteral("_"), this);
-    Label1 = label("Label1", QStringLiteral("Cód. Barra:"), this);
-    EDCodigoBarra = edit("EDCodigoBarra", this);
-    Label4 = label("Label4", QStringLiteral("-"), this);
-    Label61 = label("Label61", QStringLiteral("0"), this);
+    const QFont rotulo = Fonte(15, true);
+
+    Label11 = Rotulo("Label11", QStringLiteral("_"), this, {16, 8, 606, 32}, Fonte(18, true));
+    Pintar(Label11, kNavy);
+    Label1 = Rotulo("Label1", QStringLiteral("Cód. Barra:"), this, {8, 48, 112, 45}, rotulo);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EDCodigoBarra = Campo(new CampoCodigo(this), "EDCodigoBarra", {125, 48, 420, 45});
+    ForcarMaiusculas(EDCodigoBarra);
+    Label4 = Rotulo("Label4", QStringLiteral("-"), this, {551, 48, 16, 45}, Fonte(32, true));
+    Label61 = Rotulo("Label61", QStringLiteral("0"), this, {569, 48, 44, 45}, Fonte(32, true));
+    Pintar(Label61, kNavy);
+
+    // Sign and quantity of the entry: shown, never focused.
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Label3 = label("Label3", QStringLiteral("OP:"), Panel2);
-    EDOp = edit("EDOp", Panel2);
-    Label2 = label("Label2", QStringLiteral("Qtde:"), Panel2);
-    EDQtde = edit("EDQtde", Panel2);
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    Panel2->setGeometry(125, 101, 420, 59);
+    Label3 = Rotulo("Label3", QStringLiteral("OP:"), Panel2, {8, 7, 40, 45}, rotulo);
+    EDOp = Campo(new QLineEdit(Panel2), "EDOp", {48, 7, 64, 45});
+    Label2 = Rotulo("Label2", QStringLiteral("Qtde:"), Panel2, {128, 7, 56, 45}, rotulo);
+    EDQtde = Campo(new QLineEdit(Panel2), "EDQtde", {186, 7, 226, 45});
+    Panel2->setEnabled(false);
+
+    // Error panel of a rejected entry.
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Label5 = label("Label5", QStringLiteral("Código de Barra errado, verifique"), Panel1);
+    Panel1->setFrameShape(QFrame::Box);
+    Panel1->setLineWidth(2);
+    Panel1->setGeometry(125, 172, 488, 140);
+    Pintar(Panel1, Qt::red);
+    Label5 = Rotulo("Label5", QStringLiteral("Código de Barra errado, verifique"), Panel1,
+                    {10, 8, 468, 80}, Fonte(24, true));
+    Label5->setAlignment(Qt::AlignCenter);
+    Label5->setWordWrap(true);
+    Pintar(Label5, Qt::red);
     Button2 = new QPushButton(QStringLiteral("Ok"), Panel1);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Label16 = label("Label16", QStringLiteral("F5 - Pesquisa produto já contado"), this);
+    Button2->setGeometry(194, 94, 100, 34);
+    Button2->setFont(rotulo);
+    Panel1->hide();
+
+    Label16 = Rotulo("Label16", QStringLiteral("F5 - Pesquisa produto já contado"), this,
+                     {125, 322, 420, 22}, Fonte(14, true));
+
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DSPesq = new DataSetModel(ctx_.db.TQPesq,
+                              {{QStringLiteral("CODIGOBARRA"), 119, true},
+                               {QStringLiteral("OP"), 28, true},
+                               {QStringLiteral("QTDE"), 58, true},
+                               {QStringLiteral("DESCRICAO"), 365, false}},
+                              this);
+    DSPesq->attach(DBGrid1);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setItemDelegate(new CelulaSimples(DBGrid1));
+
     GroupBox5 = new QGroupBox(QStringLiteral("Pesquisar Produto"), this);
     GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
-    Label15 = label("Label15", QStringLiteral("Pesquisar o código já contado:"), GroupBox5);
-    EdPesqBarra = edit("EdPesqBarra", GroupBox5);
+    GroupBox5->setGeometry(125, 350, 488, 110);
+    Label15 = Rotulo("Label15", QStringLiteral("Pesquisar o código já contado:"), GroupBox5,
+                     {12, 24, 460, 22}, Fonte(14, false));
+    EdPesqBarra = Campo(new QLineEdit(GroupBox5), "EdPesqBarra", {12, 50, 300, 45});
+    GroupBox5->hide();
+
+    // Results of a search by name, over the page just below the barcode field.
     DBGrid6 = new QTableView(this);
     DBGrid6->setObjectName(QStringLiteral("DBGrid6"));
-    DSPesq = new DataSetModel(ctx_.db.TQPesq, {}, this);
-    DSPesquisa = new DataSetModel(ctx_.db.TQPesquisa, {}, this);
-    Panel2->setEnabled(false);
-    Panel1->hide();
-    GroupBox5->hide();
+    DBGrid6->setGeometry(125, 97, 625, 355);
+    DSPesquisa = new DataSetModel(ctx_.db.TQPesquisa,
+                                  {{QStringLiteral("DESCRICAO"), 340, false},
+                                   {QStringLiteral("CODIGOBARRA"), 140, false},
+                                   {QStringLiteral("PVENDA"), 100, false}},
+                                  this);
+    DSPesquisa->attach(DBGrid6);
+    DBGrid6->horizontalHeader()->setStretchLastSection(true);
+    DBGrid6->setItemDelegate(new CelulaSimples(DBGrid6));
+    DBGrid6->installEventFilter(this);
     DBGrid6->hide();
+
+    FocusEvents::install(
+        EDCodigoBarra, [this] { EDCodigoBarraEnter(); }, [this] { EDCodigoBarraExit(); });
+    FocusEvents::install(EdPesqBarra, nullptr, [this] { EdPesqBarraExit(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
-void CountingPage::EDCodigoBarraEnter() {}
-void CountingPage::EDCodigoBarraExit() {}
-void CountingPage::Button2Click() {}
-void CountingPage::EdPesqBarraExit() {}
-void CountingPage::DBGrid6KeyPress(QChar) {}
-void CountingPage::DBGrid6KeyUp(int) {}
-void CountingPage::CalculoDV() {}
-QString CountingPage::BuscaProduto(const QString&) {
+void CountingPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The counted rows fill the right side and grow with the window.
+    DBGrid1->setGeometry(630, 8, qMax(240, width() - 638), qMax(120, height() - 16));
+}
+
+bool CountingPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGrid6) {
+        if (event->type() == QEvent::KeyPress) {
+            const QChar c = Caractere(static_cast<QKeyEvent*>(event));
+            if (c == QChar(13) || c == QChar(9)) {
+                DBGrid6KeyPress(c);
+                return true; // the grid must not move on to the next row or control
+            }
+        } else if (event->type() == QEvent::KeyRelease) {
+            DBGrid6KeyUp(Tecla(static_cast<QKeyEvent*>(event)));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CountingPage::EDCodigoBarraEnter() {
+    Guarded(ctx_.boxes, [this] {
+        DBGrid6->hide();
+        ctx_.state.vSinal.clear();
+    });
+}
+
+void CountingPage::EDCodigoBarraExit() {
+    // Giving the focus back from inside the handler must not start a second entry.
+    if (saindo_)
+        return;
+    saindo_ = true;
+    Guarded(ctx_.boxes, [this] { Saida(); });
+    saindo_ = false;
+}
+
+void CountingPage::Saida() {
+    ModuleState& st = ctx_.state;
+    st.vDescricaoProduto.clear();
+    Pintar(Label11, Qt::blue);
+
+    const QString texto = EDCodigoBarra->text().trimmed();
+    if (EDCodigoBarra->text() != texto)
+        EDCodigoBarra->setText(texto);
+    switch (ClassificarEntrada(texto)) {
+    case TipoEntrada::Vazia:
+        return;
+    case TipoEntrada::Nome:
+        Label11->setText(BuscaProduto(texto));
+        return;
+    case TipoEntrada::Codigo:
+        break;
+    }
+
+    EDOp->setText(SinalDaEntrada(texto));
+    const double quantidade = VarrerEntrada(texto, st.vSinal, st.vCodigoBarra, QLocale());
+    EDQtde->setText(TextoDecimalCurto(quantidade, QLocale()));
+    st.vCodigoBarra = NormalizarCodigo(st.vCodigoBarra);
+
+    if (!BarraContem(ctx_.db, ChaveTreze(st.vCodigoBarra))) {
+        switch (VerificacaoExigida(st.vCodigoBarra)) {
+        case Verificacao::Errado:
+            Rejeitar(kErrado);
+            EDOp->clear();
+            EDQtde->clear();
+            return;
+        case Verificacao::Digito:
+            try {
+                CalculoDV();
+            } catch (const ConversionError&) {
+                Rejeitar(kInvalido);
+                return;
+            }
+            if (st.vCodigoBarra.right(1) != Label61->text().trimmed()) {
+                Rejeitar(kErrado);
+                return;
+            }
+            break;
+        case Verificacao::Nenhuma:
+            break;
+        }
+    }
+
+    Label11->setText(BuscaProduto(st.vCodigoBarra));
+    const QString descricao = st.vDescricaoProduto;
+    if (Label11->text().isEmpty()) {
+        Pintar(Label11, Qt::red);
+        Label11->setText(kNaoEncontrado);
+        ctx_.alarm.play();
+    }
+    Gravar(st.vCodigoBarra, EDOp->text(), EDQtde->text(), descricao.trimmed());
+
+    // Read afresh, whatever closed the list meanwhile.
+    ctx_.db.TQPesq.close();
+    ctx_.db.TQPesq.open();
+
+    st.vCodigoBarra.clear();
+    EDOp->clear();
+    EDQtde->clear();
+    Label61->clear();
+    EDCodigoBarra->clear();
+    ctx_.db.TQBusca.close();
+    EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+}
+
+void CountingPage::Rejeitar(const QString& mensagem) {
+    ctx_.alarm.play();
+    Label5->setText(mensagem);
+    Panel1->show();
+    Panel1->raise();
+    EDCodigoBarra->setEnabled(false);
+}
+
+void CountingPage::Button2Click() {
+    Guarded(ctx_.boxes, [this] {
+        Panel1->hide();
+        EDCodigoBarra->setEnabled(true);
+        EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void CountingPage::CalculoDV() {
+    Label61->clear();
+    Label61->setText(DigitoVerificador(ctx_.state.vCodigoBarra));
+}
+
+QString CountingPage::BuscaProduto(const QString& vcodigobarra) {
+    ctx_.ConectarDRAV();
+    if (ContemDrav(ctx_.state.vCaminhoDados) &&
+        ClassificarEntrada(vcodigobarra) != TipoEntrada::Codigo) {
+        DBGrid6->setGeometry(125, 97, 625, 355);
+        DBGrid6->show();
+        DBGrid6->raise();
+        PesquisarPorNome(ctx_.db, vcodigobarra);
+        ctx_.db.TQPesq.open();
+        DBGrid6->setFocus(Qt::OtherFocusReason);
+        return {};
+    }
+    return ProcurarPorCodigo(ctx_.db, ctx_.state, vcodigobarra);
+}
+
+void CountingPage::DBGrid6KeyPress(QChar key) {
+    if (key != QChar(13) && key != QChar(9))
+        return;
+    Guarded(ctx_.boxes, [this] {
+        EDCodigoBarra->setText(
+            ctx_.db.TQPesquisa.fieldByName(QStringLiteral("CODIGOBARRA")).asString());
+        Label11->setText(ctx_.db.TQPesquisa.fieldByName(QStringLiteral("DESCRICAO")).asString());
+        // Focus first: hiding the focused grid would hand the focus to just any control.
+        EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+        DBGrid6->hide();
+    });
+}
+
+void CountingPage::DBGrid6KeyUp(int key) {
+    if (key != 13)
+        return;
+    Guarded(ctx_.boxes, [this] {
+        EDCodigoBarra->setText(
+            ctx_.db.TQPesquisa.fieldByName(QStringLiteral("CODIGOBARRA")).asString());
+        Label11->setText(ctx_.db.TQPesquisa.fieldByName(QStringLiteral("DESCRICAO")).asString());
+        DBGrid6->hide();
+    });
+}
+
+QString CountingPage::Gravar(const QString& vcodigobarra, const QString& vop, const QString& vqtde,
+                             const QString& vdesc) {
+    try {
+        GravarContagem(ctx_.db, vcodigobarra, vop, vqtde, vdesc);
+    } catch (...) {
+        ctx_.boxes.error(kErroGravar);
+        EDCodigoBarra->clear();
+        Label61->clear();
+        EDOp->clear();
+        EDQtde->clear();
+        EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+    }
     return {};
 }
-QString CountingPage::Gravar(const QString&, const QString&, const QString&, const QString&) {
-    return {};
+
+void CountingPage::EdPesqBarraExit() {
+    Guarded(ctx_.boxes, [this] {
+        if (EdPesqBarra->text().isEmpty())
+            return;
+        const QString chave = FormataZeros(13, 0, ParaInteiro64(EdPesqBarra->text()));
+        EdPesqBarra->setText(chave);
+        ListarCodigo(ctx_.db, chave.trimmed());
+        ctx_.boxes.message(QStringLiteral("Ok"));
+        GroupBox5->hide();
+        ListarTudo(ctx_.db);
+        EdPesqBarra->clear();
+        EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+    });
 }
+
 void CountingPage::MostrarPesquisa() {
     GroupBox5->show();
-    EdPesqBarra->setFocus();
+    GroupBox5->raise();
+    // As on any hidden page: the field cannot take the focus, and the caller reports it.
+    if (!isVisible())
+        throw std::runtime_error("Cannot focus a disabled or invisible window");
+    EdPesqBarra->setFocus(Qt::ShortcutFocusReason);
 }

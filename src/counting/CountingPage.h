@@ -11,6 +11,7 @@ class QGroupBox;
 class QTableView;
 class QFrame;
 class DataSetModel;
+class QResizeEvent;
 
 // The counting page ("Travuno" tab, TabSheet1): barcode entry, check digit, product lookup,
 // count recording, the counted-rows list and the search of an already counted code.
@@ -56,6 +57,14 @@ public:
     // F5/F3: show the search box and put the focus in its field.
     void MostrarPesquisa();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void Saida();
+    void Rejeitar(const QString& mensagem);
+
     StationContext& ctx_;
+    bool saindo_ = false;
 };

@@ -114,7 +114,16 @@ bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
 
 void DataSetModel::fetchMore(const QModelIndex& parent) {
     if (!parent.isValid())
-        ds_.fetchMore(128);
+        ds_.fetchMore(fetchBatch());
+}
+
+int DataSetModel::fetchBatch() const {
+    // A screenful and two rows more, so that the grid does not ask again before it is scrolled:
+    // a list re-read after every entry reads only what it shows, however long it is.
+    if (!view_)
+        return 128;
+    const int rowHeight = qMax(1, view_->verticalHeader()->defaultSectionSize());
+    return qMax(16, view_->viewport()->height() / rowHeight + 2);
 }
 
 void DataSetModel::attach(QTableView* view) {

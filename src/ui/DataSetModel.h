@@ -41,6 +41,7 @@ public:
 
 private:
     int fieldOf(int column) const;
+    int fetchBatch() const;
     void resetFromDataSet();
     void applyWidths();
 

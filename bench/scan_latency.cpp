@@ -1,0 +1,312 @@
+// Scan-to-ready latency of the counting page in the station's window on a real server over
+// loopback: from the scanner's Enter (turned into Tab by the window's Enter key filter) leaving the
+// barcode field to the field being empty and focused again with the new row on top of the list
+// and the screen updated.
+// The floor is the same work issued straight through the Firebird wrapper, with the count
+// database's statements prepared once: the existence test, reconnecting the back office with its
+// DRAV set-up, the two lookups, the insert and its commit, and re-reading the rows the list shows.
+// Both run with 100 and with 100,000 rows already counted.
+//
+// Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
+#include "app/UTRAVUNO.h"
+#include "counting/CountingPage.h"
+#include "data/DataSet.h"
+#include "data/DatabaseCreator.h"
+#include "data/TravunoData.h"
+#include "data/fb/Attachment.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+#include "platform/Settings.h"
+#include "ui/DataSetModel.h"
+#include "ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kScans = 1000;
+
+// Codes BARRA holds in the demo back office: the main road of a count.
+const char* const kCodes[] = {"7891000100103", "7896025117105", "7891543012031", "7894336021012",
+                              "7898701234564", "7893000012349", "7896412003301", "7895097001558"};
+
+fb::ConnectParams credentials() {
+    return {QStringLiteral("SYSDBA"),
+            qEnvironmentVariable("TRAVUNO_DB_PASSWORD", QStringLiteral("bovinetra")),
+            QStringLiteral("UTF8")};
+}
+
+QString newDatabase(data::DatabaseKind kind, const QString& file, bool demo) {
+    const QString name =
+        QStringLiteral("%1:%2/scan_%3_%4")
+            .arg(qEnvironmentVariable("TRAVUNO_TEST_SERVER", QStringLiteral("127.0.0.1/3050")),
+                 qEnvironmentVariable("TRAVUNO_TEST_DIR", QStringLiteral("/tmp")))
+            .arg(QDateTime::currentMSecsSinceEpoch())
+            .arg(file);
+    data::createDatabase(name, kind, demo, credentials());
+    return name;
+}
+
+void fill(const QString& db, int rows) {
+    fb::Attachment att = fb::Attachment::attach(db, credentials());
+    fb::Transaction tr = fb::Transaction::start(att);
+    fb::Statement::prepare(att, tr,
+                           QStringLiteral("execute block as declare i int = 0; begin while (i < "
+                                          "%1) do begin insert into CONTAGEM (CODIGOBARRA, OP, "
+                                          "QTDE, DESCRICAO) values (7890000000000 + :i, '+', 1, "
+                                          "'PRODUTO DE TESTE'); i = i + 1; end end")
+                               .arg(rows))
+        .execute(tr);
+    tr.commit();
+    att.detach();
+}
+
+struct Figures {
+    double median = 0;
+    double p99 = 0;
+};
+
+Figures figures(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
+}
+
+class PrintedBoxes : public MessageBoxes {
+public:
+    void error(const QString& t) override { fail(t); }
+    bool question(const QString& t) override {
+        fail(t);
+        return false;
+    }
+    void message(const QString& t) override { fail(t); }
+    void generalError(const QString& t) override { fail(t); }
+
+private:
+    static void fail(const QString& t) {
+        throw std::runtime_error("box shown: " + t.toStdString());
+    }
+};
+
+void sendKey(int key, const QString& text = {}) {
+    QWidget* w = QApplication::focusWidget();
+    if (!w)
+        throw std::runtime_error("no control has the focus");
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// The station's configuration: this back office and this count database.
+void writeConfig(const QString& drive, const QString& backOffice, const QString& count) {
+    QDir().mkpath(drive + QStringLiteral("/Travuno"));
+    QFile conf(drive + QStringLiteral("/Travuno/Conf.ini"));
+    if (!conf.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write Conf.ini");
+    const fb::ConnectParams c = credentials();
+    conf.write(QStringLiteral("[DADOS]\r\nCaminho_Dados=%1\r\nCaminho_Travuno=%2\r\nUsuario_Banco="
+                              "%3\r\nSenha_Banco=%4\r\n")
+                   .arg(backOffice, count, c.user, c.password)
+                   .toUtf8());
+}
+
+// The station's window on the configured databases after its start-up, the counting page
+// shown, the focus in the barcode field.
+class PageStation {
+public:
+    PageStation() : window_(std::make_unique<TFrTravuno>(&boxes_)) {
+        window_->FormShow();
+        window_->setWindowState(Qt::WindowNoState);
+        window_->resize(1256, 687);
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        page_ = window_->TabSheet1;
+        page_->EDCodigoBarra->setFocus();
+        QCoreApplication::processEvents();
+        if (QApplication::focusWidget() != page_->EDCodigoBarra)
+            throw std::runtime_error("the barcode field has no focus");
+    }
+
+    // Types the code and Enter; returns the time from Enter to the handler's end and to ready.
+    std::pair<double, double> scan(const QString& code) {
+        for (QChar ch : code)
+            sendKey(Qt::Key_0 + ch.digitValue(), ch);
+        QElapsedTimer t;
+        t.start();
+        sendKey(Qt::Key_Return, QStringLiteral("\r"));
+        const double handler = double(t.nsecsElapsed()) / 1e6;
+        QCoreApplication::processEvents();
+        const double ready = double(t.nsecsElapsed()) / 1e6;
+        if (QApplication::focusWidget() != page_->EDCodigoBarra ||
+            !page_->EDCodigoBarra->text().isEmpty() ||
+            page_->DSPesq->index(0, 0).data().toString() != code)
+            throw std::runtime_error("scan not recorded: " + code.toStdString());
+        return {handler, ready};
+    }
+
+    int rowsRead() const { return page_->DSPesq->dataSet().fetchedCount(); }
+    int rowsShown() const {
+        return page_->DBGrid1->viewport()->height() /
+                   page_->DBGrid1->verticalHeader()->defaultSectionSize() +
+               1;
+    }
+
+private:
+    PrintedBoxes boxes_;
+    std::unique_ptr<TFrTravuno> window_;
+    CountingPage* page_ = nullptr;
+};
+
+// The same road straight through the wrapper, on a count database of its own.
+class Floor {
+public:
+    Floor(const QString& count, int rowsShown)
+        : rowsShown_(rowsShown), count_(fb::Attachment::attach(count, credentials())),
+          back_(
+              fb::Attachment::attach(ConfigValue(QStringLiteral("Caminho_Dados")), credentials())) {
+        fb::Transaction tr = fb::Transaction::start(count_);
+        insert_ = fb::Statement::prepare(count_, tr,
+                                         QStringLiteral("insert into CONTAGEM(CODIGOBARRA,OP,QTDE,"
+                                                        "DESCRICAO)values (?, ?, ?, ?)"));
+        list_ = fb::Statement::prepare(count_, tr, data::TravunoData::kCountListSql);
+        tr.commit();
+        listTr_ = fb::Transaction::start(count_);
+    }
+    ~Floor() {
+        try {
+            for (fb::Transaction* tr : {&t1_, &t2_, &t4_, &listTr_})
+                tr->commit();
+            back_.detach();
+            count_.detach();
+        } catch (...) {
+            // the figures are out already
+        }
+    }
+
+    double scan(const QString& code) {
+        const QString barra = QStringLiteral("select codpro from barra where codbarra = ? ");
+        QElapsedTimer t;
+        t.start();
+        if (!t4_.isActive())
+            t4_ = fb::Transaction::start(back_);
+        first(back_, t4_, barra, {code});
+        // Reconnect the back office, re-read the configuration, DRAV set-up.
+        for (fb::Transaction* tr : {&t1_, &t2_, &t4_})
+            tr->commit();
+        back_.detach();
+        listTr_.rollback();
+        const QString dados = ConfigValue(QStringLiteral("Caminho_Dados"));
+        ConfigValue(QStringLiteral("Caminho_Travuno"));
+        back_ = fb::Attachment::attach(dados, credentials());
+        t1_ = fb::Transaction::start(back_);
+        t4_ = fb::Transaction::start(back_);
+        first(back_, t4_, QStringLiteral("select nome from Empresa"));
+        const QString maior =
+            first(back_, t4_, QStringLiteral("Select max(NREG) as vcodigo from temp"));
+        if (maior.toLongLong() > 0)
+            fb::Statement::prepare(back_, t1_,
+                                   QStringLiteral("SET GENERATOR TEMP_NREG_GEN TO %1").arg(maior))
+                .execute(t1_);
+        t1_.commit();
+        t2_ = fb::Transaction::start(back_);
+        first(back_, t2_, QStringLiteral("select * from temp where origem = 'travuno'"));
+        // The lookups.
+        const QString codpro = first(back_, t4_, barra, {code});
+        const QString desc =
+            first(back_, t4_, QStringLiteral("select descricao from produto where codigo = ? "),
+                  {codpro});
+        // Record, re-read what the list shows.
+        fb::Transaction insertTr = fb::Transaction::start(count_);
+        insert_.execute(insertTr, {code, QStringLiteral("+"), QStringLiteral("1"), desc.left(55)});
+        insertTr.commit();
+        listTr_ = fb::Transaction::start(count_);
+        fb::ResultSet rs = list_.openCursor(listTr_);
+        for (int r = 0; r < rowsShown_ && rs.fetchNext(); ++r) {
+        }
+        rs.close();
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    static QString first(const fb::Attachment& att, const fb::Transaction& tr, const QString& sql,
+                         const fb::Params& params = {}) {
+        fb::Statement s = fb::Statement::prepare(att, tr, sql);
+        fb::ResultSet rs = s.openCursor(tr, params);
+        QString v = rs.fetchNext() ? rs.row()[0].text : QString();
+        rs.close();
+        return v;
+    }
+
+    int rowsShown_;
+    fb::Attachment count_;
+    fb::Attachment back_;
+    fb::Statement insert_;
+    fb::Statement list_;
+    fb::Transaction t1_, t2_, t4_, listTr_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir drive;
+    qputenv("TRAVUNO_DRIVE_C", drive.path().toLocal8Bit());
+    try {
+        // "DRAV." in the name: the DRAV set-up runs on every reconnection, as on a DRAV station.
+        const QString backOffice =
+            newDatabase(data::DatabaseKind::Drav, QStringLiteral("DRAV.fdb"), true);
+        std::printf("scan-to-ready latency, %d scans of codes held by BARRA (ms)\n", kScans);
+        std::printf("%-9s %9s %9s %9s %9s %9s %7s %7s %10s\n", "counted", "ready med", "ready p99",
+                    "handler", "floor med", "floor p99", "ratio", "ratio99", "rows read/shown");
+        for (int rows : {100, 100000}) {
+            const QString pageCount = newDatabase(data::DatabaseKind::Count,
+                                                  QStringLiteral("page%1.fdb").arg(rows), false);
+            const QString floorCount = newDatabase(data::DatabaseKind::Count,
+                                                   QStringLiteral("floor%1.fdb").arg(rows), false);
+            fill(pageCount, rows);
+            fill(floorCount, rows);
+            writeConfig(drive.path(), backOffice, pageCount);
+            PageStation page;
+            Floor floor(floorCount, page.rowsShown());
+            // Scan by scan in turns, so that both meet the same load of the machine; the first
+            // scans warm the server's caches.
+            std::vector<double> handler, ready, direct;
+            for (int i = 0; i < kScans + 20; ++i) {
+                const QString code = QLatin1String(kCodes[size_t(i) % std::size(kCodes)]);
+                const auto [h, r] = page.scan(code);
+                const double f = floor.scan(code);
+                if (i < 20)
+                    continue;
+                handler.push_back(h);
+                ready.push_back(r);
+                direct.push_back(f);
+            }
+            const Figures p = figures(ready), h = figures(handler), f = figures(direct);
+            std::printf("%-9d %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f %7.2f %5d/%-4d\n", rows, p.median,
+                        p.p99, h.median, f.median, f.p99, p.median / f.median, p.p99 / f.p99,
+                        page.rowsRead(), page.rowsShown());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,44 @@
+#include "counting/Contagem.h"
+
+#include "data/TravunoData.h"
+#include "util/cps.h"
+
+void GravarContagem(data::TravunoData& db, const QString& codigobarra, const QString& op,
+                    const QString& qtde, const QString& desc) {
+    data::DataSet& t = db.TBContagem;
+    try {
+        t.close();
+        t.clearSql();
+        t.setSql(QStringLiteral("insert into CONTAGEM(CODIGOBARRA,OP,QTDE,DESCRICAO)values "
+                                "(:codigobarra,:op, :qtde, :DESCRICAO)"));
+        t.setParam(QStringLiteral("codigobarra"), codigobarra);
+        t.setParam(QStringLiteral("op"), op);
+        t.setParam(QStringLiteral("qtde"),
+                   TrocaTexto(qtde, QStringLiteral(","), QStringLiteral(".")));
+        t.setParam(QStringLiteral("DESCRICAO"), desc.left(55));
+        t.execSQL();
+        db.IBTransaction3.commit();
+    } catch (...) {
+        try {
+            db.IBTransaction3.rollback();
+        } catch (...) {
+            // a transaction on a lost connection is released anyway
+        }
+        throw;
+    }
+}
+
+void ListarCodigo(data::TravunoData& db, const QString& chave) {
+    db.TQPesq.close();
+    db.TQPesq.clearSql();
+    db.TQPesq.setSql(QStringLiteral("select * from CONTAGEM where CODIGOBARRA = :codigobarra"));
+    db.TQPesq.setParam(QStringLiteral("codigobarra"), chave);
+    db.TQPesq.open();
+}
+
+void ListarTudo(data::TravunoData& db) {
+    db.TQPesq.close();
+    db.TQPesq.clearSql();
+    db.TQPesq.setSql(data::TravunoData::kCountListSql);
+    db.TQPesq.open();
+}

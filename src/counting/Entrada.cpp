@@ -1,0 +1,67 @@
+#include "counting/Entrada.h"
+
+#include "util/Conversao.h"
+#include "util/cps.h"
+
+#include <cmath>
+
+TipoEntrada ClassificarEntrada(const QString& texto) {
+    if (texto.isEmpty())
+        return TipoEntrada::Vazia;
+    const QChar c = texto.at(0);
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-'))
+        return TipoEntrada::Codigo;
+    return TipoEntrada::Nome;
+}
+
+QString SinalDaEntrada(const QString& texto) {
+    return texto.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QStringLiteral("+");
+}
+
+double QuatroDecimais(double valor) {
+    return std::round(valor * 10000.0) / 10000.0;
+}
+
+double VarrerEntrada(const QString& texto, QString& vSinal, QString& vCodigoBarra,
+                     const QLocale& locale) {
+    QString resto = texto;
+    double quantidade = 0;
+    const qsizetype n = resto.size();
+    for (qsizetype i = 1; i <= n; ++i) {
+        if (i > resto.size())
+            continue;
+        const QChar c = resto.at(i - 1);
+        if (c != QLatin1Char('*') && c != QLatin1Char('-'))
+            continue;
+        if (c == QLatin1Char('*'))
+            quantidade = QuatroDecimais(ParaDecimal(resto.left(i - 1), locale));
+        else
+            vSinal = QStringLiteral("-");
+        vCodigoBarra = resto.mid(i, 20);
+        resto = vCodigoBarra;
+    }
+    if (quantidade == 0) {
+        quantidade = 1;
+        if (vSinal != QLatin1String("-"))
+            vCodigoBarra = resto;
+    }
+    return quantidade;
+}
+
+QString NormalizarCodigo(const QString& codigo) {
+    if (codigo.size() > 8)
+        return codigo;
+    return FormataZeros(13, 0, ParaInteiro64(codigo));
+}
+
+QString ChaveTreze(const QString& codigo) {
+    return FormataZeros(13, 0, ParaInteiro64(codigo)).trimmed();
+}
+
+Verificacao VerificacaoExigida(const QString& codigo) {
+    if (codigo.size() > 14)
+        return Verificacao::Errado;
+    if (codigo.size() >= 8 && !codigo.startsWith(QLatin1String("00")))
+        return Verificacao::Digito;
+    return Verificacao::Nenhuma;
+}

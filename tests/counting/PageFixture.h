@@ -1,0 +1,88 @@
+#pragma once
+
+#include "counting/CountingPage.h"
+#include "data/TravunoData.h"
+#include "platform/Alarm.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "ui/DataSetModel.h"
+#include "ui/EnterantZq.h"
+#include "ui/StationContext.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+// Scripted boxes that let a test look at the page while a message is open.
+class PageBoxes : public ScriptedMessageBoxes {
+public:
+    void message(const QString& text) override {
+        ScriptedMessageBoxes::message(text);
+        if (onMessage)
+            onMessage();
+    }
+    std::function<void()> onMessage;
+};
+
+// The demo back offices shared by every test: a DRAV one (with two extra BARRA rows: a wrong
+// check digit held for product 1001, and the short code 456 for product 1002) and a ZQ one.
+struct BackOffices {
+    QString drav;
+    QString zq;
+};
+const BackOffices& backOffices();
+
+// A counting page shown and active on its own, over a fresh count database, with a stand-in for
+// the window's back-office reconnection.
+class PageTest : public testing::Test {
+protected:
+    PageTest();
+    void SetUp() override;
+    void TearDown() override;
+
+    // What the window's ConectarDRAV does to the back office and the count list.
+    void ConectarDRAV();
+    // Another back office, connected as the window's start-up would.
+    void useBackOffice(const QString& fbName) {
+        backOffice = fbName;
+        ConectarDRAV();
+    }
+
+    // Keys as a keyboard or scanner sends them: to whatever has the focus.
+    void type(const QString& text);
+    void press(Qt::Key key);
+    void scan(const QString& text) {
+        type(text);
+        press(Qt::Key_Return);
+    }
+    // Back to an empty, focused barcode field whatever the last entry left.
+    void ready();
+    // Rows of CONTAGEM, oldest first: "code|op|quantity|description".
+    QStringList counted() const;
+
+    QString backOffice;
+    QString countDb;
+    data::TravunoData db;
+    ModuleState state;
+    PageBoxes boxes;
+    Alarm alarm;
+    StationContext ctx;
+    std::unique_ptr<CountingPage> page;
+
+private:
+    // Enter acts as Tab in the fields, as in the station's window.
+    std::unique_ptr<TEnterZq> enterZq_;
+};

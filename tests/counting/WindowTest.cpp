@@ -1,0 +1,68 @@
+// Counting end to end in the station's window on the demo back office: its start-up, its
+// back-office reconnection on every lookup, its Enter key and its F5.
+#include "counting/CountingPage.h"
+#include "support/StationFixture.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+class WindowTest : public StationFixture {
+protected:
+    // Keys to whatever has the focus, as a scanner sends them.
+    static void scan(const QString& text) {
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+};
+
+TEST_F(WindowTest, CountingOnTheDemo) {
+    createDatabases();
+    TFrTravuno& w = openStation();
+    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    CountingPage& page = *w.TabSheet1;
+    page.EDCodigoBarra->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
+
+    const QStringList entries = {QStringLiteral("7891000100103"), QStringLiteral("3*7896025117105"),
+                                 QStringLiteral("7891900008721"), QStringLiteral("-78912342")};
+    for (int round = 0; round < 5; ++round)
+        for (const QString& e : entries)
+            scan(e);
+    // A wrong check digit stops the stream until "Ok".
+    scan(QStringLiteral("7891900008722"));
+    EXPECT_TRUE(page.Panel1->isVisible());
+    QTest::mouseClick(page.Button2, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
+
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
+    QStringList expected;
+    for (int round = 0; round < 5; ++round)
+        expected << QStringLiteral("7891000100103|+|1.0000|AÇÚCAR CRISTAL 1KG")
+                 << QStringLiteral("7896025117105|+|3.0000|FEIJÃO CARIOCA 1KG")
+                 << QStringLiteral("7891900008721|+|1.0000|")
+                 << QStringLiteral("0000078912342|-|1.0000|CHOCOLATE AO LEITE 90G");
+    EXPECT_EQ(testdb::rows(countDb, QStringLiteral("select codigobarra||'|'||op||'|'||cast(qtde as "
+                                                   "varchar(20))||'|'||coalesce(descricao, '') "
+                                                   "from CONTAGEM order by nreg")),
+              expected);
+    EXPECT_EQ(w.alarm().playCount(), 5 + 1); // the water is not in BARRA; the wrong digit
+
+    // F5 from the barcode field opens the search of counted codes.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_TRUE(page.GroupBox5->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), page.EdPesqBarra);
+}
+
+} // namespace
