@@ -19,7 +19,7 @@ fi
 install_missing
 build_all "${BENCHES[@]}"
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/travuno-bench.XXXXXX")
+WORK=$(make_work_dir travuno-bench)
 FB_ROOT_DIR=$WORK/fb
 cleanup() {
   "$REPO/scripts/firebird-server.sh" stop "$FB_ROOT_DIR" || true

@@ -49,3 +49,14 @@ build_all() {
   fi
   cmake --build "$BUILD" -j"$(nproc)" "${targets[@]}"
 }
+
+# A fresh folder for one run. Its name holds digits only after the prefix: the station tells a
+# back office's kind from the letters of its path, so random letters could change a test.
+make_work_dir() {
+  local prefix=$1 dir
+  while :; do
+    dir="${TMPDIR:-/tmp}/$prefix-$$-$RANDOM$RANDOM"
+    mkdir "$dir" 2>/dev/null && break
+  done
+  echo "$dir"
+}

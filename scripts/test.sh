@@ -7,7 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
 build_all # every target
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/travuno-test.XXXXXX")
+WORK=$(make_work_dir travuno-test)
 FB_ROOT_DIR=$WORK/fb
 cleanup() {
   "$REPO/scripts/firebird-server.sh" stop "$FB_ROOT_DIR" || true
