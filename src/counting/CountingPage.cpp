@@ -433,4 +433,8 @@ void CountingPage::MostrarPesquisa() {
     if (!isVisible())
         throw std::runtime_error("Cannot focus a disabled or invisible window");
     EdPesqBarra->setFocus(Qt::ShortcutFocusReason);
+    // Leaving the barcode field records a typed entry and hands the focus back to that field;
+    // the search still wins.
+    if (QApplication::focusWidget() != EdPesqBarra)
+        EdPesqBarra->setFocus(Qt::ShortcutFocusReason);
 }

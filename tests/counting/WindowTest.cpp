@@ -59,10 +59,17 @@ TEST_F(WindowTest, CountingOnTheDemo) {
               expected);
     EXPECT_EQ(w.alarm().playCount(), 5 + 1); // the water is not in BARRA; the wrong digit
 
-    // F5 from the barcode field opens the search of counted codes.
+    // F5 from the barcode field opens the search of counted codes; a code typed there first is
+    // recorded on the way out. ("Ok" gave the field back with the rejected text in it.)
+    page.EDCodigoBarra->clear();
+    for (QChar c : QStringLiteral("7891000100103"))
+        QTest::keyClick(page.EDCodigoBarra, c.toLatin1());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     EXPECT_TRUE(page.GroupBox5->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), page.EdPesqBarra);
+    EXPECT_EQ(testdb::scalar(countDb, QStringLiteral("select count(*) from CONTAGEM")), "21");
+    EXPECT_TRUE(page.EDCodigoBarra->text().isEmpty()) << page.EDCodigoBarra->text().toStdString();
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
