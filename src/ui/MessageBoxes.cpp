@@ -1,5 +1,6 @@
 #include "ui/MessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace {
@@ -21,6 +22,9 @@ void QtMessageBoxes::error(const QString& text) {
 bool QtMessageBoxes::question(const QString& text) {
     QMessageBox box(QMessageBox::Information, QString(), shown(text),
                     QMessageBox::Yes | QMessageBox::No, parent_);
+    // The station speaks Portuguese whatever translations the machine has installed.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
     return box.exec() == QMessageBox::Yes;
 }
 
