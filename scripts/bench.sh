@@ -19,22 +19,7 @@ fi
 install_missing
 build_all "${BENCHES[@]}"
 
-WORK=$(make_work_dir travuno-bench)
-FB_ROOT_DIR=$WORK/fb
-cleanup() {
-  "$REPO/scripts/firebird-server.sh" stop "$FB_ROOT_DIR" || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-export TRAVUNO_DB_PASSWORD=${TRAVUNO_DB_PASSWORD:-bovinetra}
-port=$("$REPO/scripts/firebird-server.sh" start "$FB_ROOT_DIR")
-export TRAVUNO_TEST_SERVER=127.0.0.1/$port
-export TRAVUNO_TEST_DIR=$FB_ROOT_DIR/data
-export TRAVUNO_DRIVE_C=$WORK/drive_c
-mkdir -p "$TRAVUNO_DRIVE_C"
+start_private_server "$(make_work_dir travuno-bench)"
 
 for name in "${BENCHES[@]}"; do
   echo "== $name"

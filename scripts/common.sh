@@ -60,3 +60,32 @@ make_work_dir() {
   done
   echo "$dir"
 }
+
+# start_private_server WORK: a private Firebird server rooted in WORK/fb for this run, stopped
+# and WORK removed when the script exits. Exports what the tests and benchmarks read: the
+# server's address, its data folder and a C: drive of their own.
+start_private_server() {
+  WORK=$1
+  FB_ROOT_DIR=$WORK/fb
+  trap 'stop_private_server' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  export TRAVUNO_DB_PASSWORD=${TRAVUNO_DB_PASSWORD:-bovinetra}
+  local port
+  port=$("$REPO/scripts/firebird-server.sh" start "$FB_ROOT_DIR")
+  export TRAVUNO_TEST_SERVER=127.0.0.1/$port
+  export TRAVUNO_TEST_DIR=$FB_ROOT_DIR/data
+  # Tests never see the user's own C: drive (Conf.ini, ALARM.wav, Verif_cod.TXT).
+  export TRAVUNO_DRIVE_C=$WORK/drive_c
+  mkdir -p "$TRAVUNO_DRIVE_C"
+  # The embedded engine needs a lock folder of its own when we are not root.
+  if [[ $(id -u) -ne 0 ]]; then
+    mkdir -p "$WORK/lock"
+    export FIREBIRD_LOCK=$WORK/lock
+  fi
+}
+
+stop_private_server() {
+  "$REPO/scripts/firebird-server.sh" stop "$FB_ROOT_DIR" || true
+  rm -rf "$WORK"
+}

@@ -1,6 +1,7 @@
 #include "consolidation/BarcodeSearch.h"
 
 #include "consolidation/ConsolidationOutput.h"
+#include "consolidation/LinhasTerminal.h"
 #include "data/TravunoData.h"
 #include "ui/MessageBoxes.h"
 #include "ui/StationContext.h"
@@ -21,22 +22,12 @@ struct Achado {
 
 // Rows of the terminal whose barcode matches, read through TQProcessar (the page's grid).
 std::vector<Achado> procurar(data::DataSet& ds, const QString& chave) {
-    ds.close();
-    ds.setSql(kLinhasBusca);
-    ds.open();
-    ds.fetchAll();
-    const int codigo = ds.fieldIndex(QStringLiteral("CODIGOBARRA"));
-    const int op = ds.fieldIndex(QStringLiteral("OP"));
-    const int qtde = ds.fieldIndex(QStringLiteral("VQTDE"));
-    const int descricao = ds.fieldIndex(QStringLiteral("DESCRICAO"));
-    auto texto = [&](int row, int col) {
-        const auto& c = ds.cell(row, col);
-        return c.isNull ? QString() : c.text;
-    };
     std::vector<Achado> out;
-    for (int r = 0; r < ds.fetchedCount(); ++r)
-        if (texto(r, codigo).trimmed() == chave)
-            out.push_back({texto(r, codigo), texto(r, op), texto(r, qtde), texto(r, descricao)});
+    for (const QStringList& l : LerLinhas(ds, kLinhasBusca,
+                                          {QStringLiteral("CODIGOBARRA"), QStringLiteral("OP"),
+                                           QStringLiteral("VQTDE"), QStringLiteral("DESCRICAO")}))
+        if (l[0].trimmed() == chave)
+            out.push_back({l[0], l[1], l[2], l[3]});
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "consolidation/StockFeed.h"
 
 #include "consolidation/ConsolidationOutput.h"
+#include "consolidation/LinhasTerminal.h"
 #include "consolidation/TerminalRegistry.h"
 #include "consolidation/UnregisteredFile.h"
 #include "data/TravunoData.h"
@@ -45,24 +46,12 @@ struct LinhaContagem {
     QString qtde;
 };
 
-// The terminal's rows, read in full into TQProcessar (which the page's grid shows) and kept
-// apart from it, so the walk does not depend on the dataset staying open.
 std::vector<LinhaContagem> lerLinhas(data::DataSet& ds, const QString& sql) {
-    ds.close();
-    ds.setSql(sql);
-    ds.open();
-    ds.fetchAll();
-    const int codigo = ds.fieldIndex(QStringLiteral("CODIGOBARRA"));
-    const int op = ds.fieldIndex(QStringLiteral("OP"));
-    const int qtde = ds.fieldIndex(QStringLiteral("VQTDE"));
-    auto texto = [&](int row, int col) {
-        const auto& c = ds.cell(row, col);
-        return c.isNull ? QString() : c.text;
-    };
     std::vector<LinhaContagem> out;
-    out.reserve(size_t(ds.fetchedCount()));
-    for (int r = 0; r < ds.fetchedCount(); ++r)
-        out.push_back({texto(r, codigo), texto(r, op), texto(r, qtde)});
+    for (const QStringList& l :
+         LerLinhas(ds, sql,
+                   {QStringLiteral("CODIGOBARRA"), QStringLiteral("OP"), QStringLiteral("VQTDE")}))
+        out.push_back({l[0], l[1], l[2]});
     return out;
 }
 
