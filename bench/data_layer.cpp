@@ -1,7 +1,8 @@
 // Figures of the data layer on a real server: attach+detach, one count row inserted and
 // committed, and re-opening the newest-first list (close, open, first 40 rows) of counts of
-// 10, 1,000 and 100,000 rows. Rows come on demand, so beyond the client's first prefetch batch
-// (about a hundred rows) the size of the count no longer matters.
+// 10, 1,000 and 100,000 rows. Rows come on demand, so opening costs the same whatever the size
+// of the count; closing a list with rows left unread waits for the server's read-ahead batch
+// (TcpRemoteBufferSize, about a hundred rows), which a list of a few rows never has.
 // Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
 #include "data/DataSet.h"
 #include "data/Database.h"
@@ -67,7 +68,12 @@ void fill(const QString& db, int rows) {
     att.detach();
 }
 
-double openList(const QString& db) {
+struct ListTimes {
+    double open;  // open and read the first screenful
+    double close; // close it again with rows left unread
+};
+
+ListTimes openList(const QString& db) {
     data::Database d("DB");
     d.setCredentialsProvider(credentials);
     d.setDatabaseName(db);
@@ -76,11 +82,18 @@ double openList(const QString& db) {
     list.setSql(data::TravunoData::kCountListSql);
     d.connect();
     t.start();
-    return medianMs(21, [&] {
-        list.close();
+    std::vector<double> opens, closes;
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer timer;
+        timer.start();
         list.open();
         list.fetchMore(40); // what a list on screen shows
-    });
+        opens.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        list.close();
+        closes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return {median(opens), median(closes)};
 }
 
 } // namespace
@@ -116,17 +129,17 @@ int main(int argc, char** argv) {
         fill(mid, 1000);
         QString big = newCount("big");
         fill(big, 100000);
-        double openSmall = openList(small);
-        double openMid = openList(mid);
-        double openBig = openList(big);
+        const ListTimes lists[] = {openList(small), openList(mid), openList(big)};
+        const char* sizes[] = {"10", "1,000", "100,000"};
 
-        std::printf("attach+detach (median of 21):             %8.3f ms\n", attach);
-        std::printf("insert + commit of one count row (201):   %8.3f ms\n", insert);
-        std::printf("open newest-first list, 10 rows:          %8.3f ms\n", openSmall);
-        std::printf("open newest-first list, 1,000 rows:       %8.3f ms\n", openMid);
-        std::printf("open newest-first list, 100,000 rows:     %8.3f ms\n", openBig);
-        std::printf("ratio 100,000 / 1,000 rows:               %8.2f\n", openBig / openMid);
-        std::printf("ratio 100,000 / 10 rows:                  %8.2f\n", openBig / openSmall);
+        std::printf("attach+detach (median of 21):            %8.3f ms\n", attach);
+        std::printf("insert + commit of one count row (201):  %8.3f ms\n", insert);
+        std::printf("newest-first list (median of 21)   open+40 rows     close\n");
+        for (int i = 0; i < 3; ++i)
+            std::printf("  %-7s rows                      %8.3f ms  %8.3f ms\n", sizes[i],
+                        lists[i].open, lists[i].close);
+        std::printf("ratio open 100,000 / 10 rows:            %8.2f\n",
+                    lists[2].open / lists[0].open);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());
         return 1;
