@@ -233,7 +233,7 @@ void TFrTravuno::FormShow() {
         PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
         ConectarDRAV();
         TabSheet1->Label61->clear();
-        if (!connectCountDatabase()) {
+        if (data_.ApontarContagem(state_.vCaminhoContagem).has_value()) { // failed
             boxes_->error(kCountNotFound + data_.DBTRAVUNO.databaseName());
             Terminate();
             return;
@@ -244,19 +244,6 @@ void TFrTravuno::FormShow() {
         data_.TQPesq.open();
         ATualizar_Generator();
     });
-}
-
-bool TFrTravuno::connectCountDatabase() {
-    try {
-        data_.DBTRAVUNO.disconnect();
-        data_.Transaction.deactivate();
-        data_.DBTRAVUNO.setDatabaseName(state_.vCaminhoContagem);
-        data_.DBTRAVUNO.connect();
-        data_.Transaction.start();
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 void TFrTravuno::ConectarDRAV() {

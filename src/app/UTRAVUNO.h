@@ -98,7 +98,6 @@ private:
     void buildMenu();
     void wireEvents();
     void setAcesso(bool open);
-    bool connectCountDatabase();
     void Terminate();
 
     std::unique_ptr<QtMessageBoxes> ownBoxes_;

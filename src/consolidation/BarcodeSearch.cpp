@@ -43,10 +43,8 @@ void BuscarCodigo(StationContext& ctx, ConsolidationOutput& out, TipoRegistro re
         const Terminal& t = terminais[size_t(i)];
         ctx.processEvents();
         out.progresso(i + 1, n, 0, 0);
-        if (AnexarTerminal(ctx.db, t.caminho)) {
-            ctx.boxes.error(QStringLiteral("Não foi possível localizar ao banco!\r") + t.caminho);
+        if (!AnexarTerminal(ctx.db, &ctx.boxes, t.caminho))
             return;
-        }
         for (const Achado& a : procurar(ctx.db.TQProcessar, procurado)) {
             out.adicionarLinha(a.descricao);
             out.adicionarLinha(t.nome);

@@ -29,7 +29,6 @@ const QString kVerDrav =
     QStringLiteral("select codigobarra,op, (qtde) as vqtde, descricao from contagem ");
 const QString kVerZq =
     QStringLiteral("select codigobarra,op, (qtde) as vqtde, descricao from contagem");
-const QString kErroBanco = QStringLiteral("Não foi possível localizar ao banco!\r");
 
 // Whatever is typed or pasted comes out in upper case.
 class MaiusculasValidator : public QValidator {
@@ -335,17 +334,15 @@ void ProcessingPage::BTVisalizarClick() {
     data::DataSet& linhas = ctx_.db.TQProcessar;
     if (paginaDrav()) {
         const Terminal t = TerminalAtual(ctx_.db, TipoRegistro::Drav);
-        if (AnexarTerminal(ctx_.db, t.caminho)) {
-            ctx_.boxes.error(kErroBanco + t.caminho);
+        if (!AnexarTerminal(ctx_.db, &ctx_.boxes, t.caminho))
             return;
-        }
         linhas.close();
         linhas.setSql(kVerDrav);
         linhas.open();
     } else if (paginaZq()) {
         GarantirRegistro(ctx_.db, TipoRegistro::Zq);
         const Terminal t = TerminalAtual(ctx_.db, TipoRegistro::Zq);
-        if (AnexarTerminal(ctx_.db, t.caminho))
+        if (!AnexarTerminal(ctx_.db, nullptr, t.caminho)) // silent on the ZQ page
             return;
         linhas.close();
         linhas.setSql(kVerZq);

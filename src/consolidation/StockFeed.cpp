@@ -105,10 +105,8 @@ void executar(StationContext& ctx, ConsolidationOutput& out, const Alimentacao& 
         const Terminal& t = terminais[size_t(i)];
         ctx.processEvents();
         out.progresso(i + 1, n, 0, 0);
-        if (AnexarTerminal(ctx.db, t.caminho)) {
-            ctx.boxes.error(QStringLiteral("Não foi possível localizar ao banco!\r") + t.caminho);
+        if (!AnexarTerminal(ctx.db, &ctx.boxes, t.caminho))
             return;
-        }
         try {
             const std::vector<LinhaContagem> linhas = lerLinhas(ctx.db.TQProcessar, a.sqlLinhas);
             const int m = int(linhas.size());

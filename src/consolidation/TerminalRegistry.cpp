@@ -1,8 +1,9 @@
 #include "consolidation/TerminalRegistry.h"
 
 #include "data/TravunoData.h"
+#include "ui/MessageBoxes.h"
 
-#include <exception>
+#include <optional>
 
 namespace {
 
@@ -119,20 +120,10 @@ Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo) {
             ds.fieldByName(nomeCampo(tipo)).asString()};
 }
 
-std::optional<QString> AnexarTerminal(data::TravunoData& db, const QString& caminho) {
-    try {
-        try {
-            db.DBTRAVUNO.disconnect();
-        } catch (...) {
-            // detached all the same; the failure is the attach's
-            db.DBTRAVUNO.setDatabaseName(caminho);
-            throw;
-        }
-        db.DBTRAVUNO.setDatabaseName(caminho);
-        db.DBTRAVUNO.connect();
-        db.Transaction.start();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return std::nullopt;
+bool AnexarTerminal(data::TravunoData& db, MessageBoxes* boxes, const QString& caminho) {
+    if (!db.ApontarContagem(caminho))
+        return true;
+    if (boxes)
+        boxes->error(QStringLiteral("Não foi possível localizar ao banco!\r") + caminho);
+    return false;
 }

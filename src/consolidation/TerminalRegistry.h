@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 #include <vector>
 
 namespace data {
 class DataSet;
 class TravunoData;
 } // namespace data
+class MessageBoxes;
 
 // The terminals whose count databases the consolidation visits, kept in the back office: TEMP
 // rows tagged 'travuno' on a DRAV back office (TBTer_Travuno), TRAVUNO_TERMINAL on a ZQ one
@@ -46,6 +46,6 @@ std::vector<Terminal> ListarTerminais(data::TravunoData& db, TipoRegistro tipo);
 Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo);
 
 // Points the count-database connection (DBTRAVUNO) at a terminal's database and starts its
-// transaction. It stays there afterwards; after a failure it stays detached, holding `caminho`.
-// Returns the error's message on failure.
-std::optional<QString> AnexarTerminal(data::TravunoData& db, const QString& caminho);
+// transaction. It stays there afterwards; after a failure it stays detached, holding `caminho`,
+// and the station's error box names the path (when `boxes` is given). True when attached.
+bool AnexarTerminal(data::TravunoData& db, MessageBoxes* boxes, const QString& caminho);

@@ -48,18 +48,6 @@ qint64 Field::asInteger() const {
     }
 }
 
-double Field::asFloat() const {
-    if (isNull())
-        return 0;
-    switch (cell_->native.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return cell_->native.toDouble();
-    default:
-        return ParaDecimal(cell_->text, QLocale());
-    }
-}
-
 DataSet::DataSet(QString objectName, Database& db, Transaction& tr)
     : objectName_(std::move(objectName)), db_(db), tr_(tr) {
     setObjectName(objectName_);

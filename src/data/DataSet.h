@@ -22,7 +22,6 @@ public:
     // No current row reads as empty text / 0.
     QString asString() const { return cell_ && !cell_->isNull ? cell_->text : QString(); }
     qint64 asInteger() const;
-    double asFloat() const;
     bool isNull() const { return !cell_ || cell_->isNull; }
 
 private:

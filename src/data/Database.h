@@ -35,9 +35,6 @@ public:
     bool connected() const { return att_.isValid(); }
     const fb::Attachment& attachment() const;
 
-    Transaction* defaultTransaction() const { return defaultTransaction_; }
-    void setDefaultTransaction(Transaction* t) { defaultTransaction_ = t; }
-
 private:
     friend class Transaction;
     void addTransaction(Transaction* t) { transactions_.push_back(t); }
@@ -48,7 +45,6 @@ private:
     CredentialsProvider credentials_;
     fb::Attachment att_;
     std::vector<Transaction*> transactions_;
-    Transaction* defaultTransaction_ = nullptr;
 };
 
 } // namespace data

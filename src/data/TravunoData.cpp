@@ -41,8 +41,6 @@ TravunoData::TravunoData() {
     DBTRAVUNO.setCredentialsProvider(configuredCredentials);
     DB_DAT.setCredentialsProvider(configuredCredentials);
     DB_DAT.setDatabaseName(kDefaultBackOffice);
-    DBTRAVUNO.setDefaultTransaction(&Transaction);
-    DB_DAT.setDefaultTransaction(&IBTransaction1);
     IBTransaction1.setAutoStopCommit(true);
 
     TQPesq.setSql(kCountListSql);
@@ -66,6 +64,24 @@ TravunoData::TravunoData() {
         "CREATE TABLE \"PROD_CONTADO\" (\"CODBARRA\" VARCHAR(14) NOT NULL, \"QTDE\" DOUBLE "
         "PRECISION, \"DESCRICAO\" VARCHAR(100), CONSTRAINT \"PROD_CONTADO\" PRIMARY KEY "
         "(\"CODBARRA\"));\nCREATE GENERATOR \"GRUPO_TABELA_NREG_GEN\";"));
+}
+
+std::optional<QString> TravunoData::ApontarContagem(const QString& nome) {
+    try {
+        try {
+            DBTRAVUNO.disconnect();
+        } catch (...) {
+            // detached all the same; the failure is the attach's
+            DBTRAVUNO.setDatabaseName(nome);
+            throw;
+        }
+        DBTRAVUNO.setDatabaseName(nome);
+        DBTRAVUNO.connect();
+        Transaction.start();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
 }
 
 TravunoData::~TravunoData() {

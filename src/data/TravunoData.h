@@ -5,6 +5,8 @@
 #include "data/Script.h"
 #include "data/Transaction.h"
 
+#include <optional>
+
 namespace data {
 
 // Owner of every connection, transaction, query and script the station uses for the whole run,
@@ -14,6 +16,11 @@ public:
     TravunoData();
     // The connections close with the program: their open transactions end with a commit.
     ~TravunoData();
+
+    // Points the count-database connection at `nome` (this station's count or a terminal's):
+    // disconnect, rename, connect, start `Transaction`. After a failure it stays detached,
+    // holding `nome`. Returns the failure's message.
+    std::optional<QString> ApontarContagem(const QString& nome);
     TravunoData(const TravunoData&) = delete;
     TravunoData& operator=(const TravunoData&) = delete;
 

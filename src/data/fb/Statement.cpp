@@ -148,7 +148,6 @@ ResultSet Statement::openCursor(const Transaction& tra, const Params& params) {
     rs.rs_ = stmt_->openCursor(st.get(), tra.get(), in.meta,
                                in.buffer.empty() ? nullptr : in.buffer.data(), outMeta_, 0);
     st.check();
-    rs.tra_ = tra.get();
     rs.columns_ = columns_;
     rs.buffer_.assign(outLength_, 0);
     return rs;
@@ -164,14 +163,13 @@ ResultSet::~ResultSet() {
 }
 
 ResultSet::ResultSet(ResultSet&& o) noexcept
-    : rs_(std::exchange(o.rs_, nullptr)), tra_(o.tra_), columns_(std::move(o.columns_)),
+    : rs_(std::exchange(o.rs_, nullptr)), columns_(std::move(o.columns_)),
       buffer_(std::move(o.buffer_)), row_(std::move(o.row_)) {}
 
 ResultSet& ResultSet::operator=(ResultSet&& o) noexcept {
     if (this != &o) {
         ResultSet old(std::move(*this));
         rs_ = std::exchange(o.rs_, nullptr);
-        tra_ = o.tra_;
         columns_ = std::move(o.columns_);
         buffer_ = std::move(o.buffer_);
         row_ = std::move(o.row_);
@@ -191,7 +189,7 @@ bool ResultSet::fetchNext() {
     }
     row_.resize(columns_.size());
     for (size_t i = 0; i < columns_.size(); ++i)
-        row_[i] = decodeCell(columns_[i], buffer_.data(), tra_);
+        row_[i] = decodeCell(columns_[i], buffer_.data());
     return true;
 }
 

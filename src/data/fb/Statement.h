@@ -92,7 +92,6 @@ public:
 private:
     friend class Statement;
     Firebird::IResultSet* rs_ = nullptr;
-    Firebird::ITransaction* tra_ = nullptr;
     std::vector<Column> columns_; // own copy: the statement object may move
     std::vector<unsigned char> buffer_;
     std::vector<Cell> row_;

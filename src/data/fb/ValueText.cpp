@@ -72,7 +72,7 @@ QString scaledIntegerText(qint64 value, int scale, QChar decimalPoint) {
     return s;
 }
 
-Cell decodeCell(const Column& c, const unsigned char* msg, Firebird::ITransaction*) {
+Cell decodeCell(const Column& c, const unsigned char* msg) {
     Cell cell;
     if (read<short>(msg + c.nullOffset) != 0)
         return cell;

@@ -11,7 +11,6 @@ QString scaledIntegerText(qint64 value, int scale, QChar decimalPoint);
 
 // Decodes one column of a fetched message into its text and native value; numbers are
 // written with the current locale's decimal separator.
-Cell decodeCell(const Column& column, const unsigned char* message,
-                Firebird::ITransaction* transaction);
+Cell decodeCell(const Column& column, const unsigned char* message);
 
 } // namespace fb
