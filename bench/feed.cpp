@@ -201,7 +201,7 @@ double floorFeed(const QString& bo, const std::vector<QString>& terminais, bool 
         }
         fb::Transaction tr = fb::Transaction::start(back);
         for (const Row& r : rows) {
-            const QString codigo = drav || r.codigo.size() < 13 ? Codigo13(r.codigo) : r.codigo;
+            const QString codigo = drav || r.codigo.size() < 13 ? ChaveTreze(r.codigo) : r.codigo;
             fb::ResultSet rs = lookup.openCursor(tr, {codigo});
             QString prod = rs.fetchNext() ? rs.row()[size_t(produto)].text.trimmed() : QString();
             rs.close();

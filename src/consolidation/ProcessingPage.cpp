@@ -8,6 +8,7 @@
 #include "ui/ErrorGuard.h"
 #include "ui/FocusEvents.h"
 #include "ui/MessageBoxes.h"
+#include "util/cps.h"
 
 #include <QBoxLayout>
 #include <QFont>
@@ -384,5 +385,5 @@ void ProcessingPage::Button10Click() {
 }
 
 void ProcessingPage::Edit9Exit() {
-    Edit9->setText(Codigo13(Edit9->text()));
+    Edit9->setText(ChaveTreze(Edit9->text()));
 }

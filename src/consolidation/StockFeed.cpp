@@ -7,7 +7,6 @@
 #include "data/TravunoData.h"
 #include "ui/MessageBoxes.h"
 #include "ui/StationContext.h"
-#include "util/Conversao.h"
 #include "util/cps.h"
 
 #include <functional>
@@ -154,14 +153,10 @@ void executar(StationContext& ctx, ConsolidationOutput& out, const Alimentacao& 
 }
 
 QString codigoZq(const QString& codigo) {
-    return codigo.size() < 13 ? Codigo13(codigo) : codigo;
+    return codigo.size() < 13 ? ChaveTreze(codigo) : codigo;
 }
 
 } // namespace
-
-QString Codigo13(const QString& codigo) {
-    return FormataZeros(13, 0, ParaInteiro64(codigo));
-}
 
 void CanectarTerminal_DRAV(StationContext& ctx, ConsolidationOutput& out) {
     const auto tipo = ctx.state.vTipoEstoque;
@@ -173,7 +168,7 @@ void CanectarTerminal_DRAV(StationContext& ctx, ConsolidationOutput& out) {
     Alimentacao a{TipoRegistro::Drav,
                   kLinhasDrav,
                   db.TransProduto,
-                  &Codigo13,
+                  &ChaveTreze,
                   [&](const QString& codigo, const LinhaContagem& l) {
                       const QString produto =
                           buscarProduto(db.TBBarra, kBarraDrav, QStringLiteral("codbarra"), codigo,

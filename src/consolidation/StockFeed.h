@@ -21,7 +21,3 @@ void CanectarTerminal_DRAV(StationContext& ctx, ConsolidationOutput& out);
 // ZQ back office: one update per count row, only codes shorter than 13 made 13 digits, EST_F;
 // "oPS" for each failed row; the unregistered-barcode file is appended to.
 void CanectarTerminal_ZQ(StationContext& ctx, ConsolidationOutput& out);
-
-// A code read as a whole number and written with 13 digits (the rightmost 13 of a longer one).
-// Raises ConversionError when the text is not a whole number.
-QString Codigo13(const QString& codigo);

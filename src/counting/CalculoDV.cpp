@@ -4,7 +4,7 @@
 #include "util/cps.h"
 
 QString DigitoVerificador(const QString& codigo) {
-    const QString frame = FormataZeros(13, 0, ParaInteiro64(codigo));
+    const QString frame = ChaveTreze(codigo);
     int soma = 0;
     for (int pos = 1; pos <= 12; ++pos) {
         const QChar c = frame.at(pos - 1);

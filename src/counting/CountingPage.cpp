@@ -415,7 +415,7 @@ void CountingPage::EdPesqBarraExit() {
     Guarded(ctx_.boxes, [this] {
         if (EdPesqBarra->text().isEmpty())
             return;
-        const QString chave = FormataZeros(13, 0, ParaInteiro64(EdPesqBarra->text()));
+        const QString chave = ChaveTreze(EdPesqBarra->text());
         EdPesqBarra->setText(chave);
         ListarCodigo(ctx_.db, chave.trimmed());
         ctx_.boxes.message(QStringLiteral("Ok"));

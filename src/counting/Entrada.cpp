@@ -51,11 +51,7 @@ double VarrerEntrada(const QString& texto, QString& vSinal, QString& vCodigoBarr
 QString NormalizarCodigo(const QString& codigo) {
     if (codigo.size() > 8)
         return codigo;
-    return FormataZeros(13, 0, ParaInteiro64(codigo));
-}
-
-QString ChaveTreze(const QString& codigo) {
-    return FormataZeros(13, 0, ParaInteiro64(codigo)).trimmed();
+    return ChaveTreze(codigo);
 }
 
 Verificacao VerificacaoExigida(const QString& codigo) {

@@ -31,9 +31,6 @@ double VarrerEntrada(const QString& texto, QString& vSinal, QString& vCodigoBarr
 // as typed. Throws ConversionError.
 QString NormalizarCodigo(const QString& codigo);
 
-// The 13-digit key the barcode tables are searched with. Throws ConversionError.
-QString ChaveTreze(const QString& codigo);
-
 // What a code that the barcode table does not hold must prove.
 enum class Verificacao {
     Nenhuma, // begins with "00" or is shorter than 8 characters: taken as it is

@@ -4,6 +4,7 @@
 #include "data/ModuleState.h"
 #include "data/TravunoData.h"
 #include "data/fb/FbError.h"
+#include "util/cps.h"
 
 #include <ibase.h>
 

@@ -1,5 +1,7 @@
 #include "cps.h"
 
+#include "Conversao.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -101,4 +103,8 @@ QString VersaoPontuada(const QString& version) {
             result.insert(before - 1, QLatin1Char('.'));
     }
     return result;
+}
+
+QString ChaveTreze(const QString& codigo) {
+    return FormataZeros(13, 0, ParaInteiro64(codigo));
 }

@@ -21,6 +21,11 @@ QString VersaoArquivo(const QString& file);
 // "1011" -> "1.0.1.1".
 QString VersaoPontuada(const QString& version);
 
+// The 13-digit key codes are looked up and searched by: the text read as a 64-bit whole number
+// and written by FormataZeros with width 13 (of a longer number, its rightmost 13 digits).
+// Raises ConversionError when the text is not a whole number.
+QString ChaveTreze(const QString& codigo);
+
 // Signature word that opens a fixed version block. Built at run time so that the constant never
 // appears as an instruction immediate in a binary that is searched for the block.
 quint32 VersionBlockSignature();
