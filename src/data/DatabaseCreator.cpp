@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/SchemaSql.h"
+#include "data/SqlScanner.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "platform/DatabaseName.h"
@@ -16,7 +17,6 @@ QStringList splitIsqlScript(const QString& script) {
     QStringList out;
     QString term = QStringLiteral(";");
     QString current;
-    const qsizetype n = script.size();
     static const QRegularExpression setTerm(
         QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)(\\s+\\S+)?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
@@ -31,25 +31,22 @@ QStringList splitIsqlScript(const QString& script) {
         else
             out << s;
     };
-    for (qsizetype i = 0; i < n; ++i) {
-        QChar c = script.at(i);
-        if (c == QChar('\'') || c == QChar('"')) {
-            qsizetype j = script.indexOf(c, i + 1);
-            if (j < 0)
-                j = n - 1;
-            current += script.mid(i, j - i + 1);
-            i = j;
-        } else if (c == QChar('-') && i + 1 < n && script.at(i + 1) == QChar('-')) {
-            qsizetype j = script.indexOf(QChar('\n'), i);
-            i = j < 0 ? n : j - 1;
-        } else if (c == QChar('/') && i + 1 < n && script.at(i + 1) == QChar('*')) {
-            qsizetype j = script.indexOf(QStringLiteral("*/"), i + 2);
-            i = j < 0 ? n : j + 1;
-        } else if (script.mid(i, term.size()) == term) {
-            flush();
-            i += term.size() - 1;
-        } else {
-            current += c;
+    SqlScanner scan(script);
+    while (scan.next()) {
+        if (scan.isComment())
+            continue;
+        const QStringView piece = scan.text();
+        if (scan.kind() == SqlScanner::Kind::Quoted) {
+            current += piece;
+            continue;
+        }
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            if (piece.mid(i).startsWith(term)) {
+                flush();
+                i += term.size() - 1;
+            } else {
+                current += piece.at(i);
+            }
         }
     }
     flush();

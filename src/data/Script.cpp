@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/Database.h"
+#include "data/SqlScanner.h"
 #include "data/Transaction.h"
 #include "data/fb/Statement.h"
 
@@ -13,27 +14,25 @@ Script::Script(QString objectName, Database& db, Transaction& tr)
 QStringList Script::split(const QString& sql) {
     QStringList out;
     QString current;
-    QChar quote;
-    for (QChar c : sql) {
-        if (!quote.isNull()) {
-            current += c;
-            if (c == quote)
-                quote = QChar();
+    auto flush = [&] {
+        if (!current.trimmed().isEmpty())
+            out << current.trimmed();
+        current.clear();
+    };
+    SqlScanner scan(sql);
+    while (scan.next()) {
+        if (scan.kind() != SqlScanner::Kind::Plain) {
+            current += scan.text();
             continue;
         }
-        if (c == QChar('\'') || c == QChar('"')) {
-            quote = c;
-            current += c;
-        } else if (c == QChar(';')) {
-            if (!current.trimmed().isEmpty())
-                out << current.trimmed();
-            current.clear();
-        } else {
-            current += c;
+        for (QChar c : scan.text()) {
+            if (c == QLatin1Char(';'))
+                flush();
+            else
+                current += c;
         }
     }
-    if (!current.trimmed().isEmpty())
-        out << current.trimmed();
+    flush();
     return out;
 }
 

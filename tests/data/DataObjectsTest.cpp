@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/NamedParams.h"
 #include "data/Script.h"
+#include "data/SqlScanner.h"
 #include "data/Transaction.h"
 #include "data/TravunoData.h"
 #include "data/fb/FbError.h"
@@ -38,6 +39,29 @@ struct CountFixture : ::testing::Test {
 };
 
 } // namespace
+
+TEST(SqlScanner, QuotesAndCommentsAreWholePieces) {
+    using K = data::SqlScanner::Kind;
+    struct Case {
+        QString sql;
+        std::vector<std::pair<K, QString>> pieces;
+    };
+    const std::vector<Case> cases = {
+        {"a 'it''s; x' b", {{K::Plain, "a "}, {K::Quoted, "'it''s; x'"}, {K::Plain, " b"}}},
+        {"x -- ; y\nz", {{K::Plain, "x "}, {K::LineComment, "-- ; y"}, {K::Plain, "\nz"}}},
+        {"/* ' */\"q;\"", {{K::BlockComment, "/* ' */"}, {K::Quoted, "\"q;\""}}},
+        {"1 - -2 'open", {{K::Plain, "1 - -2 "}, {K::Quoted, "'open"}}},
+    };
+    for (const Case& c : cases) {
+        data::SqlScanner scan(c.sql);
+        std::vector<std::pair<K, QString>> got;
+        while (scan.next())
+            got.emplace_back(scan.kind(), scan.text().toString());
+        EXPECT_EQ(got, c.pieces) << c.sql.toStdString();
+    }
+    EXPECT_EQ(data::Script::split("a; -- b; c\nd; /* e; */ f"),
+              QStringList({"a", "-- b; c\nd", "/* e; */ f"}));
+}
 
 TEST(NamedParams, MarkersOutsideQuotedTextOnly) {
     auto p = data::parseNamedParams(
