@@ -38,6 +38,9 @@ install_missing() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
+# Extra configure options for build_all (the sanitizer build sets its own).
+CMAKE_EXTRA_ARGS=()
+
 # build_all [TARGET...]: configures once and builds the given targets (all when none).
 build_all() {
   local targets=() t
@@ -45,7 +48,7 @@ build_all() {
     targets+=(--target "$t")
   done
   if [[ ! -f $BUILD/CMakeCache.txt ]]; then
-    cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${CMAKE_EXTRA_ARGS[@]}"
   fi
   cmake --build "$BUILD" -j"$(nproc)" "${targets[@]}"
 }
