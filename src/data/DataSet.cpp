@@ -324,10 +324,7 @@ void DataSet::post() {
     if (cached_) {
         pending_.push_back({Pending::Insert, row});
     } else {
-        ParsedSql ins = parseNamedParams(insertSql_);
-        ensureConnection();
-        fb::Statement::prepare(db_.attachment(), tr_.handle(), ins.sql)
-            .execute(tr_.handle(), boundParams(ins, &row));
+        writeRow(insertSql_, row);
     }
     editing_ = false;
 }
@@ -345,10 +342,7 @@ void DataSet::deleteCurrent() {
     } else if (cached_) {
         pending_.push_back({Pending::Delete, row});
     } else {
-        ParsedSql del = parseNamedParams(deleteSql_);
-        ensureConnection();
-        fb::Statement::prepare(db_.attachment(), tr_.handle(), del.sql)
-            .execute(tr_.handle(), boundParams(del, &row));
+        writeRow(deleteSql_, row);
     }
     int removed = current_;
     rows_.erase(rows_.begin() + current_);
@@ -364,14 +358,16 @@ void DataSet::applyUpdates() {
         post();
     if (pending_.empty())
         return;
-    ensureConnection();
     while (!pending_.empty()) {
         const Pending& p = pending_.front();
-        ParsedSql parsed = parseNamedParams(p.kind == Pending::Insert ? insertSql_ : deleteSql_);
-        fb::Statement stmt = fb::Statement::prepare(db_.attachment(), tr_.handle(), parsed.sql);
-        stmt.execute(tr_.handle(), boundParams(parsed, &p.row));
+        writeRow(p.kind == Pending::Insert ? insertSql_ : deleteSql_, p.row);
         pending_.erase(pending_.begin());
     }
+}
+
+void DataSet::writeRow(const ParsedSql& statement, const std::vector<fb::Cell>& row) {
+    ensureConnection();
+    prepared(statement.sql).execute(tr_.handle(), boundParams(statement, &row));
 }
 
 } // namespace data

@@ -74,8 +74,8 @@ public:
 
     // Cached editing.
     void setCachedUpdates(bool on) { cached_ = on; }
-    void setInsertSql(const QString& sql) { insertSql_ = sql; }
-    void setDeleteSql(const QString& sql) { deleteSql_ = sql; }
+    void setInsertSql(const QString& sql) { insertSql_ = parseNamedParams(sql); }
+    void setDeleteSql(const QString& sql) { deleteSql_ = parseNamedParams(sql); }
     // The key column filled from the generator when a posted row leaves it empty.
     void setGeneratorField(const QString& field, const QString& generator);
     void append();
@@ -102,6 +102,8 @@ private:
     // query re-run with new parameters row after row is not prepared again each time.
     fb::Statement& prepared(const QString& sql);
     void dropPrepared();
+    // Runs the insert or delete statement for one row, its columns bound by name.
+    void writeRow(const ParsedSql& statement, const std::vector<fb::Cell>& row);
     void closeCursor();
     bool fetchOne();
     qint64 nextGeneratorValue();
@@ -132,8 +134,8 @@ private:
     bool eof_ = true;
     bool editing_ = false;
     bool cached_ = false;
-    QString insertSql_;
-    QString deleteSql_;
+    ParsedSql insertSql_;
+    ParsedSql deleteSql_;
     QString generatorField_;
     QString generator_;
     std::vector<Pending> pending_;
