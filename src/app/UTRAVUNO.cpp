@@ -264,7 +264,8 @@ void TFrTravuno::ConectarDRAV() {
         data_.IBTransaction1.start();
     } catch (...) {
         // Goes on: the company-name query below meets the same failure and ends the caller.
-        boxes_->error(kServerNotFound + state_.vCaminhoDados);
+        // Without a configuration file the box also says which file to create.
+        boxes_->error(kServerNotFound + state_.vCaminhoDados + MissingConfigNotice());
     }
     TabSheet2->Label12->setText(data_.DB_DAT.databaseName());
     TabSheet2->Label12->repaint();

@@ -3,6 +3,8 @@
 #include "DriveMap.h"
 #include "Profile.h"
 
+#include <QFileInfo>
+
 namespace {
 
 QString valueOr(const char* key, const char* fallback) {
@@ -12,9 +14,23 @@ QString valueOr(const char* key, const char* fallback) {
 
 } // namespace
 
+QString ConfigFilePath() {
+    return mapWindowsPath(QLatin1String(ConfigFileName));
+}
+
 QString ConfigValue(const QString& key) {
-    return ReadProfileString(mapWindowsPath(QLatin1String(ConfigFileName)),
-                             QLatin1String(ConfigSection), key, QString());
+    return ReadProfileString(ConfigFilePath(), QLatin1String(ConfigSection), key, QString());
+}
+
+QString MissingConfigNotice() {
+    const QString path = ConfigFilePath();
+    if (QFileInfo::exists(path))
+        return QString();
+    return QStringLiteral("\r\rArquivo de configuração não encontrado: %1\r(neste computador: %2)\r"
+                          "Crie-o com a seção [DADOS] e a chave Caminho_Dados apontando para o "
+                          "banco da retaguarda, ou execute \"travuno-mkdb demo\" para preparar a "
+                          "demonstração.")
+        .arg(QLatin1String(ConfigFileName), path);
 }
 
 QString DatabaseUser() {

@@ -67,6 +67,11 @@ TEST_F(Startup, UnreachableBackOfficeLeavesTheWindowOpen) {
         {"no profile file", false, QString(), data::TravunoData::kDefaultBackOffice},
         {"back office missing", true, missing, missing},
     };
+    // Only the station without a profile file says which file it looked for.
+    const QString notice = QStringLiteral("\r\rArquivo de configuração não encontrado: "
+                                          "C:\\Travuno\\Conf.ini\r(neste computador: ") +
+                           driveC() +
+                           QStringLiteral("/Travuno/Conf.ini)\rCrie-o com a seção [DADOS]");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         removeConfig();
@@ -75,8 +80,12 @@ TEST_F(Startup, UnreachableBackOfficeLeavesTheWindowOpen) {
         TFrTravuno& w = openStation();
 
         ASSERT_EQ(boxes.shown.size(), 2) << boxes.shown.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(boxes.shown[0],
-                  QStringLiteral("error: ") + TFrTravuno::kServerNotFound + c.dados);
+        const QString box = QStringLiteral("error: ") + TFrTravuno::kServerNotFound + c.dados;
+        if (c.withConfig)
+            EXPECT_EQ(boxes.shown[0], box);
+        else
+            EXPECT_TRUE(boxes.shown[0].startsWith(box + notice)) << boxes.shown[0].toStdString();
+        EXPECT_EQ(boxes.shown[0].contains(QStringLiteral("travuno-mkdb demo")), !c.withConfig);
         EXPECT_TRUE(boxes.shown[1].startsWith(QStringLiteral("general: ")));
         EXPECT_EQ(w.state().vCaminhoDados, c.dados);
         EXPECT_EQ(w.state().vCaminhoContagem, TFrTravuno::kDefaultCountDatabase);
