@@ -12,6 +12,8 @@ OUT=$(cd "$OUT" && pwd)
 
 install_missing
 build_all travuno travuno-mkdb
+# CPack makes the package's folders with the caller's umask; installed folders must be 755.
+umask 022
 if ! log=$(cpack --config "$BUILD/CPackConfig.cmake" -B "$OUT" 2>&1); then
   echo "$log" >&2
   exit 1

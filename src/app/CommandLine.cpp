@@ -39,8 +39,8 @@ Environment:
   TRAVUNO_DRIVE_<X>  the folder that stands for Windows drive X: (A to Z); when unset,
                      ~/.local/share/travuno/drive_<x> (HOME decides "~"). Drive C: is now
                      %3
-  FIREBIRD_LOCK      the embedded database engine's lock folder; when unset and the user
-                     is not root, %4
+  FIREBIRD_LOCK      the embedded database engine's lock folder; when unset, a user other
+                     than root gets %4
 )")
                         .arg(QLatin1String(ConfigFileName), ConfigFilePath(),
                              driveRoot(QLatin1Char('C')), OwnEngineLockFolder());

@@ -31,11 +31,14 @@ for dep in firebird3.0-server-core libfbclient2 libqt6widgets6 libqt6multimedia6
   [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* ]] || fail "no dependency on $dep"
 done
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort | tr '\n' ' ')
+modes=$(dpkg-deb -c "$deb" | awk '{print $1}' | sort -u | tr '\n' ' ')
+check "modes" "$modes" "-rw-r--r-- -rwxr-xr-x drwxr-xr-x "
 check "files" "$files" "./usr/bin/travuno ./usr/bin/travuno-mkdb \
 ./usr/share/applications/travuno.desktop ./usr/share/icons/hicolor/scalable/apps/travuno.svg "
 
 ROOT=$TMP/root
 dpkg-deb -x "$deb" "$ROOT"
+chmod 755 "$TMP" "$ROOT" # the demo below runs as another user
 desktop-file-validate "$ROOT/usr/share/applications/travuno.desktop" || fail "desktop entry"
 [[ $(file -b "$ROOT/usr/share/icons/hicolor/scalable/apps/travuno.svg") == SVG* ]] || fail "icon"
 for program in travuno travuno-mkdb; do
@@ -65,8 +68,13 @@ done
 # The demo, made the way a user other than root makes it from a desktop: no FIREBIRD_LOCK.
 as_user=()
 if [[ $(id -u) -eq 0 ]]; then
-  chown nobody: "$DRIVE" "$HOME_DIR"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  if "${as_user[@]}" test -x "$ROOT/usr/bin/travuno-mkdb"; then
+    chown nobody: "$DRIVE" "$HOME_DIR"
+  else
+    echo "note: nobody cannot reach $TMP; the demo is made as root" >&2
+    as_user=()
+  fi
 fi
 mkdb() {
   "${as_user[@]}" env -u FIREBIRD_LOCK HOME="$HOME_DIR" TRAVUNO_DRIVE_C="$DRIVE" \
@@ -82,9 +90,11 @@ cmp -s "$DRIVE/Travuno/Conf.ini" <(printf '%s\r\n' '[DADOS]' \
   'Caminho_Dados=C:\Travuno\Dados\DRAV.FDB' 'Caminho_Travuno=C:\Travuno\Dados\TRAVUNO.FDB') ||
   fail "Conf.ini: $(cat -A "$DRIVE/Travuno/Conf.ini")"
 [[ $(file -b "$DRIVE/Travuno/ALARM.wav") == *WAVE* ]] || fail "ALARM.wav"
-company=$(echo "select trim(nome) from empresa;" |
-  "${as_user[@]}" env FIREBIRD_LOCK="$HOME_DIR/.local/share/travuno/firebird-lock" \
-    isql-fb -q -u SYSDBA -ch UTF8 "$DRIVE/Travuno/Dados/DRAV.FDB" | grep -c "LOJA DEMONSTRAÇÃO" || true)
+lock=(env -u FIREBIRD_LOCK) # as the programs chose it
+if [[ ${#as_user[@]} -ne 0 || $(id -u) -ne 0 ]]; then
+  lock=(env FIREBIRD_LOCK="$HOME_DIR/.local/share/travuno/firebird-lock")
+fi
+company=$(echo "select trim(nome) from empresa;" | "${as_user[@]}" "${lock[@]}" isql-fb -q -u SYSDBA -ch UTF8 "$DRIVE/Travuno/Dados/DRAV.FDB" | grep -c "LOJA DEMONSTRAÇÃO" || true)
 check "demo store in DRAV.FDB" "$company" 1
 before=$(cd "$DRIVE" && find . -type f -exec md5sum {} + | sort)
 check "second demo run" "$(mkdb demo)" ""
