@@ -1,12 +1,14 @@
 #include "app/AcessoControle.h"
 
 #include "data/DataSet.h"
+#include "data/fb/FbError.h"
 #include "platform/Settings.h"
 
 #include <exception>
 
 Senha ConferirSenha(data::DataSet& busca, const QString& digitada) {
     std::exception_ptr falha;
+    bool nenhumaIgual = false;
     try {
         busca.close();
         busca.setSql(QStringLiteral(
@@ -14,6 +16,13 @@ Senha ConferirSenha(data::DataSet& busca, const QString& digitada) {
             "pw inner join funcion f on f.codigo=pw.codfunc where SENHA = :senha"));
         busca.setParam(QStringLiteral("senha"), digitada);
         busca.open();
+    } catch (const fb::FbError& e) {
+        // Longer than the column, or with a character the back office's character set lacks:
+        // no operator has that password.
+        if (e.isTextTheColumnCannotHold())
+            nenhumaIgual = true;
+        else
+            falha = std::current_exception();
     } catch (...) {
         falha = std::current_exception();
     }
@@ -28,6 +37,8 @@ Senha ConferirSenha(data::DataSet& busca, const QString& digitada) {
         return Senha::Recusada;
     if (mestre)
         return Senha::Aceita;
+    if (nenhumaIgual)
+        return Senha::Recusada;
     return senha == busca.fieldByName(QStringLiteral("SENHA")).asString() ? Senha::Aceita
                                                                           : Senha::Recusada;
 }

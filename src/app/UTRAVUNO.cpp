@@ -171,9 +171,10 @@ void TFrTravuno::wireEvents() {
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         QWidget* page = PageControl1->widget(index);
-        if (page == TabSheet1)
+        if (page == TabSheet1) {
             TabSheet1Show();
-        else if (page == TabSheet2)
+            TabSheet1->FocarEntrada(); // back to the front: ready for the next scan
+        } else if (page == TabSheet2)
             Guarded(*boxes_, [this] { TabSheet2->TabSheet2Show(); });
     });
     // The page control is entered when the focus comes to it from outside (the password box,
@@ -244,6 +245,10 @@ void TFrTravuno::FormShow() {
         data_.TQPesq.open();
         ATualizar_Generator();
     });
+    // A scanner starts typing as soon as the window is there: its first code must land in the
+    // barcode field, not on the page tabs. (The page control is entered on the way.)
+    if (!terminated_ && PageControl1->currentWidget() == TabSheet1)
+        TabSheet1->FocarEntrada();
 }
 
 void TFrTravuno::ConectarDRAV() {
@@ -410,8 +415,9 @@ void TFrTravuno::Button14Click() {
         if (ConferirSenha(data_.TQBusca, EditSenhaEntrada->text()) == Senha::Aceita) {
             setAcesso(true);
             EditSenhaEntrada->clear();
-            gb_senha->hide();
+            // Focus first: hiding the box that holds it would hand it to just any control.
             TabSheet1->EDCodigoBarra->setFocus();
+            gb_senha->hide();
         } else {
             boxes_->error(kWrongPassword);
             EditSenhaEntrada->clear();
@@ -423,7 +429,7 @@ void TFrTravuno::Button14Click() {
 void TFrTravuno::Button15Click() {
     Guarded(*boxes_, [this] {
         EditSenhaEntrada->clear();
-        gb_senha->hide();
         TabSheet1->EDCodigoBarra->setFocus();
+        gb_senha->hide();
     });
 }

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/UTRAVUNO.h"
 #include "platform/EmbeddedEngine.h"
+#include "platform/TerminationSignals.h"
 #include "platform/VersionBlock.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     EmbeddedVersionBlock();
     QApplication::setApplicationDisplayName(QString());
     TFrTravuno window;
+    TerminationSignals sinais;
+    QObject::connect(&sinais, &TerminationSignals::received, &window, &TFrTravuno::S1Click);
     window.show();
     return app.exec();
 }

@@ -213,9 +213,16 @@ void ProcessingPage::construirLayout() {
 }
 
 void ProcessingPage::ligarEventos() {
+    // Every command starts on connections the server still knows (never in the middle of a
+    // run, which keeps the ones it has).
     auto ligar = [this](QPushButton* b, void (ProcessingPage::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, handler] { Guarded(ctx_.boxes, [&] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, handler] {
+            Guarded(ctx_.boxes, [&] {
+                if (!busy_)
+                    ctx_.db.RenovarConexoes();
+                (this->*handler)();
+            });
+        });
     };
     ligar(BTAdicionar, &ProcessingPage::BTAdicionarClick);
     ligar(Button3, &ProcessingPage::Button3Click);
@@ -278,6 +285,7 @@ void ProcessingPage::TabSheet2Show() {
     // A run in progress keeps its connections: reconnecting now would commit half a terminal.
     if (busy_)
         return;
+    ctx_.db.RenovarConexoes();
     if (ctx_.state.vCaminhoDados.isEmpty())
         ctx_.ConectarDRAV();
     if (!ContemZq(ctx_.state.vCaminhoDados)) {

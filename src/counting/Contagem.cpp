@@ -17,7 +17,11 @@ void GravarContagem(data::TravunoData& db, const QString& codigobarra, const QSt
                    TrocaTexto(qtde, QStringLiteral(","), QStringLiteral(".")));
         t.setParam(QStringLiteral("DESCRICAO"), desc.left(55));
         t.execSQL();
-        db.IBTransaction3.commit();
+        try {
+            db.IBTransaction3.commit();
+        } catch (const data::ConnectionLost& e) {
+            throw GravacaoNaoConfirmada(e);
+        }
     } catch (...) {
         try {
             db.IBTransaction3.rollback();

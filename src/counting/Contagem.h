@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ConnectionLost.h"
+
 #include <QString>
 
 namespace data {
@@ -8,9 +10,18 @@ class TravunoData;
 
 // The counted rows in CONTAGEM of the count database (DBTRAVUNO).
 
+// The connection was lost while the commit of a row was on its way: the row may or may not be
+// stored, and inserting it again could count it twice.
+class GravacaoNaoConfirmada : public data::ConnectionLost {
+public:
+    explicit GravacaoNaoConfirmada(const data::ConnectionLost& e) : data::ConnectionLost(e) {}
+};
+
 // Inserts one row through TBContagem and commits it at once. The quantity text may use "," as
 // its decimal separator; the description keeps its first 55 characters. On failure the write
-// transaction is rolled back, so that the next entry starts clean, and the error is rethrown.
+// transaction is rolled back, so that the next entry starts clean, and the error is rethrown; a
+// connection lost before the commit is sent comes out as data::ConnectionLost (nothing stored),
+// one lost during the commit as GravacaoNaoConfirmada.
 void GravarContagem(data::TravunoData& db, const QString& codigobarra, const QString& op,
                     const QString& qtde, const QString& desc);
 

@@ -4,11 +4,13 @@
 #include "counting/Contagem.h"
 #include "counting/Entrada.h"
 #include "counting/Produto.h"
+#include "data/ConnectionLost.h"
 #include "data/TravunoData.h"
 #include "platform/Alarm.h"
 #include "ui/DataSetModel.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FocusEvents.h"
+#include "ui/SemConexao.h"
 #include "util/Conversao.h"
 #include "util/cps.h"
 
@@ -33,6 +35,11 @@ const QString kNaoEncontrado = QStringLiteral("CÓDIGO DE BARRA NÃO ENCONTRADO"
 const QString kErrado = QStringLiteral("Código de Barra errado, verifique!");
 const QString kInvalido = QStringLiteral("Código de Barra inválido, verifique!");
 const QString kErroGravar = QStringLiteral("Erro ao lançar produto, VERIFIQUE!");
+const QString kTenteDeNovo =
+    QStringLiteral("A leitura não foi gravada: tecle Enter para tentar de novo.");
+const QString kNaoConfirmada = QStringLiteral(
+    "Não foi possível confirmar a última leitura: a conexão com o banco de contagem caiu "
+    "durante a gravação.\rConfira na lista se ela foi gravada antes de ler o código de novo.");
 
 const QColor kNavy(0, 0, 128);
 
@@ -237,16 +244,38 @@ void CountingPage::resizeEvent(QResizeEvent* event) {
 }
 
 bool CountingPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBGrid6) {
-        if (event->type() == QEvent::KeyPress) {
-            const QChar c = Caractere(static_cast<QKeyEvent*>(event));
-            if (c == QChar(13) || c == QChar(9)) {
-                DBGrid6KeyPress(c);
-                return true; // the grid must not move on to the next row or control
-            }
-        } else if (event->type() == QEvent::KeyRelease) {
-            DBGrid6KeyUp(Tecla(static_cast<QKeyEvent*>(event)));
+    if (watched != DBGrid6)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        teclasNaGrade_.clear();
+        break;
+    case QEvent::KeyPress: {
+        auto* tecla = static_cast<QKeyEvent*>(event);
+        teclasNaGrade_.insert(Tecla(tecla));
+        const QChar c = Caractere(tecla);
+        if (c == QChar(13) || c == QChar(9)) {
+            DBGrid6KeyPress(c);
+            return true; // the grid must not move on to the next row or control
         }
+        if (tecla->key() == Qt::Key_Escape) {
+            // Leaves the search without a pick.
+            EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+            DBGrid6->hide();
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        auto* tecla = static_cast<QKeyEvent*>(event);
+        // The release of a key pressed elsewhere (the Enter that opened the search) is no pick.
+        if (!tecla->isAutoRepeat() && teclasNaGrade_.remove(Tecla(tecla)))
+            DBGrid6KeyUp(Tecla(tecla));
+        break;
+    }
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -263,8 +292,73 @@ void CountingPage::EDCodigoBarraExit() {
     if (saindo_)
         return;
     saindo_ = true;
-    Guarded(ctx_.boxes, [this] { Saida(); });
+    Guarded(ctx_.boxes, [this] { SaidaReconectando(); });
     saindo_ = false;
+}
+
+// A server restart or a killed connection must not stop the counting: the entry that meets a
+// lost connection connects that database again and runs once more, as long as nothing of it was
+// stored. Each database is connected again at most once per entry; a second loss means the
+// server cannot be reached now.
+void CountingPage::SaidaReconectando() {
+    QStringList reconectados;
+    for (;;) {
+        try {
+            Saida();
+            return;
+        } catch (const GravacaoNaoConfirmada& e) {
+            NaoConfirmada(e);
+            return;
+        } catch (const data::ConnectionLost& e) {
+            if (reconectados.contains(e.objectName())) {
+                SemConexao(e);
+                return;
+            }
+            reconectados << e.objectName();
+            data::Database& banco =
+                e.objectName() == ctx_.db.DB_DAT.objectName() ? ctx_.db.DB_DAT : ctx_.db.DBTRAVUNO;
+            try {
+                banco.connect();
+            } catch (const data::ConnectionLost& f) {
+                SemConexao(f);
+                return;
+            }
+        }
+    }
+}
+
+// Nothing was stored: the field keeps the entry, so that Enter tries it again.
+void CountingPage::SemConexao(const data::ConnectionLost& e) {
+    ctx_.boxes.error(TextoSemConexao(e, kTenteDeNovo));
+    FocarEntrada();
+}
+
+// The row may be stored or not: it must not be inserted again. The operator checks the list,
+// read afresh.
+void CountingPage::NaoConfirmada(const data::ConnectionLost& e) {
+    ModuleState& st = ctx_.state;
+    try {
+        ctx_.db.DBTRAVUNO.connect();
+        ctx_.db.TQPesq.close();
+        ctx_.db.TQPesq.open();
+    } catch (const data::ConnectionLost&) {
+        // still unreachable: the list shows nothing until the next entry reads it
+    }
+    st.vCodigoBarra.clear();
+    EDOp->clear();
+    EDQtde->clear();
+    Label61->clear();
+    EDCodigoBarra->clear();
+    ctx_.db.TQBusca.close();
+    ctx_.boxes.error(kNaoConfirmada + QStringLiteral("\r\r") + e.message());
+    FocarEntrada();
+}
+
+void CountingPage::FocarEntrada() {
+    if (Panel1->isVisible())
+        Button2->setFocus(Qt::OtherFocusReason);
+    else
+        EDCodigoBarra->setFocus(Qt::OtherFocusReason);
 }
 
 void CountingPage::Saida() {
@@ -286,8 +380,8 @@ void CountingPage::Saida() {
     }
 
     EDOp->setText(SinalDaEntrada(texto));
-    const double quantidade = VarrerEntrada(texto, st.vSinal, st.vCodigoBarra, QLocale());
-    EDQtde->setText(TextoDecimalCurto(quantidade, QLocale()));
+    const Quantidade quantidade = VarrerEntrada(texto, st.vSinal, st.vCodigoBarra, QLocale());
+    EDQtde->setText(TextoQuantidade(quantidade, QLocale()));
     st.vCodigoBarra = NormalizarCodigo(st.vCodigoBarra);
 
     if (!BarraContem(ctx_.db, ChaveTreze(st.vCodigoBarra))) {
@@ -375,31 +469,32 @@ QString CountingPage::BuscaProduto(const QString& vcodigobarra) {
 void CountingPage::DBGrid6KeyPress(QChar key) {
     if (key != QChar(13) && key != QChar(9))
         return;
-    Guarded(ctx_.boxes, [this] {
-        EDCodigoBarra->setText(
-            ctx_.db.TQPesquisa.fieldByName(QStringLiteral("CODIGOBARRA")).asString());
-        Label11->setText(ctx_.db.TQPesquisa.fieldByName(QStringLiteral("DESCRICAO")).asString());
-        // Focus first: hiding the focused grid would hand the focus to just any control.
-        EDCodigoBarra->setFocus(Qt::OtherFocusReason);
-        DBGrid6->hide();
-    });
+    Guarded(ctx_.boxes, [this] { Escolher(); });
 }
 
 void CountingPage::DBGrid6KeyUp(int key) {
     if (key != 13)
         return;
-    Guarded(ctx_.boxes, [this] {
-        EDCodigoBarra->setText(
-            ctx_.db.TQPesquisa.fieldByName(QStringLiteral("CODIGOBARRA")).asString());
-        Label11->setText(ctx_.db.TQPesquisa.fieldByName(QStringLiteral("DESCRICAO")).asString());
-        DBGrid6->hide();
-    });
+    Guarded(ctx_.boxes, [this] { Escolher(); });
+}
+
+// The current row of the search goes into the field and the product label; the grid closes.
+void CountingPage::Escolher() {
+    EDCodigoBarra->setText(
+        ctx_.db.TQPesquisa.fieldByName(QStringLiteral("CODIGOBARRA")).asString());
+    Label11->setText(ctx_.db.TQPesquisa.fieldByName(QStringLiteral("DESCRICAO")).asString());
+    // Focus first: hiding the focused grid would hand the focus to just any control.
+    if (DBGrid6->hasFocus() || QApplication::focusWidget() == nullptr)
+        EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+    DBGrid6->hide();
 }
 
 QString CountingPage::Gravar(const QString& vcodigobarra, const QString& vop, const QString& vqtde,
                              const QString& vdesc) {
     try {
         GravarContagem(ctx_.db, vcodigobarra, vop, vqtde, vdesc);
+    } catch (const data::ConnectionLost&) {
+        throw; // the entry connects again, or tells that the row is unconfirmed
     } catch (...) {
         ctx_.boxes.error(kErroGravar);
         EDCodigoBarra->clear();

@@ -2,6 +2,7 @@
 
 #include "ui/StationContext.h"
 
+#include <QSet>
 #include <QWidget>
 
 class QLabel;
@@ -12,6 +13,9 @@ class QTableView;
 class QFrame;
 class DataSetModel;
 class QResizeEvent;
+namespace data {
+class ConnectionLost;
+}
 
 // The counting page ("Travuno" tab, TabSheet1): barcode entry, check digit, product lookup,
 // count recording, the counted-rows list and the search of an already counted code.
@@ -56,15 +60,24 @@ public:
                    const QString& vdesc);
     // F5/F3: show the search box and put the focus in its field.
     void MostrarPesquisa();
+    // The focus where the next scan goes: the barcode field, or "Ok" while a rejected entry
+    // waits for it.
+    void FocarEntrada();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SaidaReconectando();
     void Saida();
     void Rejeitar(const QString& mensagem);
+    void SemConexao(const data::ConnectionLost& e);
+    void NaoConfirmada(const data::ConnectionLost& e);
+    void Escolher();
 
     StationContext& ctx_;
     bool saindo_ = false;
+    // Keys pressed while the search grid had the focus: only their release may pick.
+    QSet<int> teclasNaGrade_;
 };

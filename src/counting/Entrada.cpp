@@ -3,8 +3,6 @@
 #include "util/Conversao.h"
 #include "util/cps.h"
 
-#include <cmath>
-
 TipoEntrada ClassificarEntrada(const QString& texto) {
     if (texto.isEmpty())
         return TipoEntrada::Vazia;
@@ -18,14 +16,10 @@ QString SinalDaEntrada(const QString& texto) {
     return texto.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QStringLiteral("+");
 }
 
-double QuatroDecimais(double valor) {
-    return std::round(valor * 10000.0) / 10000.0;
-}
-
-double VarrerEntrada(const QString& texto, QString& vSinal, QString& vCodigoBarra,
-                     const QLocale& locale) {
+Quantidade VarrerEntrada(const QString& texto, QString& vSinal, QString& vCodigoBarra,
+                         const QLocale& locale) {
     QString resto = texto;
-    double quantidade = 0;
+    Quantidade quantidade;
     const qsizetype n = resto.size();
     for (qsizetype i = 1; i <= n; ++i) {
         if (i > resto.size())
@@ -34,14 +28,14 @@ double VarrerEntrada(const QString& texto, QString& vSinal, QString& vCodigoBarr
         if (c != QLatin1Char('*') && c != QLatin1Char('-'))
             continue;
         if (c == QLatin1Char('*'))
-            quantidade = QuatroDecimais(ParaDecimal(resto.left(i - 1), locale));
+            quantidade = ParaQuantidade(resto.left(i - 1), locale);
         else
             vSinal = QStringLiteral("-");
         vCodigoBarra = resto.mid(i, 20);
         resto = vCodigoBarra;
     }
-    if (quantidade == 0) {
-        quantidade = 1;
+    if (quantidade.decimilesimos == 0) {
+        quantidade.decimilesimos = 10000;
         if (vSinal != QLatin1String("-"))
             vCodigoBarra = resto;
     }

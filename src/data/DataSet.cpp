@@ -102,12 +102,15 @@ void DataSet::open() {
     if (sql_.trimmed().isEmpty())
         throw DataError(QStringLiteral("%1: SQL statement is empty").arg(objectName_));
     ensureConnection();
-    fb::Statement& stmt = prepared(parsed_.sql);
-    if (!stmt.isSelect())
-        throw DataError(QStringLiteral("%1: the statement does not return rows").arg(objectName_));
-    rs_ = stmt.openCursor(tr_.handle(), boundParams(parsed_, nullptr));
-    cursorStmt_ = &stmt;
-    columns_ = stmt.columns();
+    db_.guard([this] {
+        fb::Statement& stmt = prepared(parsed_.sql);
+        if (!stmt.isSelect())
+            throw DataError(
+                QStringLiteral("%1: the statement does not return rows").arg(objectName_));
+        rs_ = stmt.openCursor(tr_.handle(), boundParams(parsed_, nullptr));
+        cursorStmt_ = &stmt;
+        columns_ = stmt.columns();
+    });
     rows_.clear();
     pending_.clear();
     editing_ = false;
@@ -186,13 +189,14 @@ void DataSet::execSQL() {
     if (sql_.trimmed().isEmpty())
         throw DataError(QStringLiteral("%1: SQL statement is empty").arg(objectName_));
     ensureConnection();
-    prepared(parsed_.sql).execute(tr_.handle(), boundParams(parsed_, nullptr));
+    db_.guard(
+        [this] { prepared(parsed_.sql).execute(tr_.handle(), boundParams(parsed_, nullptr)); });
 }
 
 bool DataSet::fetchOne() {
     if (!rs_.isOpen())
         return false;
-    if (!rs_.fetchNext())
+    if (!db_.guard([this] { return rs_.fetchNext(); }))
         return false;
     rows_.push_back(rs_.row());
     return true;
@@ -297,17 +301,19 @@ void DataSet::setFieldValue(const QString& name, const std::optional<QString>& v
 
 qint64 DataSet::nextGeneratorValue() {
     ensureConnection();
-    // The generator name is fixed by the program, never taken from input.
-    fb::Statement stmt = fb::Statement::prepare(
-        db_.attachment(), tr_.handle(),
-        QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(generator_));
-    fb::ResultSet rs = stmt.openCursor(tr_.handle());
-    if (!rs.fetchNext())
-        throw DataError(
-            QStringLiteral("%1: generator %2 gave no value").arg(objectName_, generator_));
-    qint64 v = rs.row()[0].native.toLongLong();
-    rs.close();
-    return v;
+    return db_.guard([this] {
+        // The generator name is fixed by the program, never taken from input.
+        fb::Statement stmt = fb::Statement::prepare(
+            db_.attachment(), tr_.handle(),
+            QStringLiteral("select gen_id(%1, 1) from rdb$database").arg(generator_));
+        fb::ResultSet rs = stmt.openCursor(tr_.handle());
+        if (!rs.fetchNext())
+            throw DataError(
+                QStringLiteral("%1: generator %2 gave no value").arg(objectName_, generator_));
+        qint64 v = rs.row()[0].native.toLongLong();
+        rs.close();
+        return v;
+    });
 }
 
 void DataSet::post() {
@@ -367,7 +373,7 @@ void DataSet::applyUpdates() {
 
 void DataSet::writeRow(const ParsedSql& statement, const std::vector<fb::Cell>& row) {
     ensureConnection();
-    prepared(statement.sql).execute(tr_.handle(), boundParams(statement, &row));
+    db_.guard([&] { prepared(statement.sql).execute(tr_.handle(), boundParams(statement, &row)); });
 }
 
 } // namespace data

@@ -29,7 +29,39 @@ void Database::connect() {
     if (connected())
         return;
     fb::ConnectParams params = credentials_ ? credentials_() : fb::ConnectParams{};
-    att_ = fb::Attachment::attach(mapDatabaseName(databaseName_), params);
+    guard([&] { att_ = fb::Attachment::attach(mapDatabaseName(databaseName_), params); });
+}
+
+void Database::failed(const fb::FbError& e) {
+    // Called from the handler of `e`: a bare throw keeps whatever was raised.
+    if (!e.isConnectionLoss() || dynamic_cast<const ConnectionLost*>(&e))
+        throw;
+    abandon();
+    throw ConnectionLost(e, objectName_, databaseName_);
+}
+
+void Database::abandon() {
+    for (Transaction* t : transactions_)
+        t->abandon();
+    try {
+        att_.detach();
+    } catch (const fb::FbError&) {
+        // released all the same
+    }
+}
+
+void Database::renew() {
+    if (!connected())
+        return;
+    try {
+        att_.ping();
+        return;
+    } catch (const fb::FbError& e) {
+        if (!e.isConnectionLoss())
+            throw;
+        abandon();
+    }
+    connect();
 }
 
 void Database::disconnect() {

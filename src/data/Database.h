@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ConnectionLost.h"
 #include "data/fb/Attachment.h"
 
 #include <QString>
@@ -29,14 +30,34 @@ public:
         credentials_ = std::move(provider);
     }
 
+    // Raises ConnectionLost when the server cannot be reached.
     void connect();
     // Ends every active transaction of the connection with a commit, then detaches.
     void disconnect();
     bool connected() const { return att_.isValid(); }
     const fb::Attachment& attachment() const;
 
+    // A connection the server has lost is let go of: every dataset closed, every transaction
+    // dropped (the server has rolled it back), the attachment released. The next use connects
+    // again.
+    void abandon();
+    // Asks the server whether it still knows this connection (one round trip) and connects
+    // afresh when it does not; a connection not made yet is left alone. Raises ConnectionLost
+    // when the server cannot be reached.
+    void renew();
+    // Runs `work` on this connection; a failure that is a lost connection abandons it and
+    // comes out as ConnectionLost, any other failure as it was.
+    template <typename F> decltype(auto) guard(F&& work) {
+        try {
+            return work();
+        } catch (const fb::FbError& e) {
+            failed(e);
+        }
+    }
+
 private:
     friend class Transaction;
+    [[noreturn]] void failed(const fb::FbError& e);
     void addTransaction(Transaction* t) { transactions_.push_back(t); }
     void removeTransaction(Transaction* t);
 

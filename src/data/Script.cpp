@@ -50,7 +50,9 @@ void Script::execute() {
         }
         db_.connect();
         tr_.ensureActive();
-        fb::Statement::prepare(db_.attachment(), tr_.handle(), s).execute(tr_.handle());
+        db_.guard([&] {
+            fb::Statement::prepare(db_.attachment(), tr_.handle(), s).execute(tr_.handle());
+        });
     }
     tr_.userDone();
 }

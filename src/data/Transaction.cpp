@@ -1,5 +1,6 @@
 #include "data/Transaction.h"
 
+#include "data/ConnectionLost.h"
 #include "data/DataSet.h"
 #include "data/Database.h"
 #include "data/fb/FbError.h"
@@ -25,7 +26,7 @@ void Transaction::start() {
     if (active())
         return;
     db_.connect();
-    tra_ = fb::Transaction::start(db_.attachment());
+    db_.guard([this] { tra_ = fb::Transaction::start(db_.attachment()); });
 }
 
 void Transaction::closeUsers() {
@@ -39,20 +40,33 @@ void Transaction::commit() {
     if (!active())
         return;
     closeUsers();
-    tra_.commit();
+    db_.guard([this] { tra_.commit(); });
 }
 
 void Transaction::commitRetaining() {
     if (!active())
         return;
-    tra_.commitRetaining();
+    db_.guard([this] { tra_.commitRetaining(); });
 }
 
 void Transaction::rollback() {
     if (!active())
         return;
     closeUsers();
-    tra_.rollback();
+    try {
+        db_.guard([this] { tra_.rollback(); });
+    } catch (const ConnectionLost&) {
+        // rolled back by the server when it lost the connection
+    }
+}
+
+void Transaction::abandon() {
+    closeUsers();
+    try {
+        tra_.rollback();
+    } catch (const fb::FbError&) {
+        // the handle is released whatever the server says
+    }
 }
 
 void Transaction::deactivate() {

@@ -35,6 +35,8 @@ public:
     }
     void commit();
     void commitRetaining();
+    // On a lost connection the rollback is complete without the server, which has already
+    // discarded the transaction: the connection is abandoned and nothing is raised.
     void rollback();
     // Rolls back when active; otherwise nothing.
     void deactivate();
@@ -51,6 +53,8 @@ private:
     void userDone();
     // The connection goes away: commit, and when even that is impossible, drop the handle.
     void endForDisconnect();
+    // The connection is lost: close the users and drop the handle without a word to the server.
+    void abandon();
 
     QString objectName_;
     Database& db_;

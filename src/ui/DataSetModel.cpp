@@ -8,6 +8,8 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
+#include <exception>
+
 DataSetModel::DataSetModel(data::DataSet& ds, std::vector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), ds_(ds), columns_(std::move(columns)) {
     resetFromDataSet();
@@ -113,8 +115,14 @@ bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
 }
 
 void DataSetModel::fetchMore(const QModelIndex& parent) {
-    if (!parent.isValid())
+    if (parent.isValid())
+        return;
+    // Asked for by the view while it paints or scrolls, where no handler can report a failure:
+    // the grid keeps the rows it has, and the next operation on the list meets the error.
+    try {
         ds_.fetchMore(fetchBatch());
+    } catch (const std::exception&) {
+    }
 }
 
 int DataSetModel::fetchBatch() const {
@@ -137,8 +145,13 @@ void DataSetModel::attach(QTableView* view) {
     applyWidths();
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid())
+                if (!current.isValid())
+                    return;
+                try {
                     ds_.setCurrentRow(current.row());
+                } catch (const std::exception&) {
+                    // as in fetchMore: the rows already read stay
+                }
             });
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -66,5 +67,126 @@ QString TextoDecimalCurto(double value, const QLocale& locale) {
     }
     if (s == QLatin1String("-0"))
         s = QStringLiteral("0");
+    return s;
+}
+
+namespace {
+
+constexpr int kCasas = 4;
+
+// Whole number of the decimal digits `d` (no sign, no leading zeros needed) times 10^shift, or
+// nothing when it is beyond `limite`.
+std::optional<quint64> Escalar(const QString& d, int shift, quint64 limite) {
+    quint64 v = 0;
+    auto passo = [&](int digito) {
+        if (v > (limite - quint64(digito)) / 10)
+            return false;
+        v = v * 10 + quint64(digito);
+        return true;
+    };
+    for (QChar c : d)
+        if (!passo(c.unicode() - '0'))
+            return std::nullopt;
+    for (int i = 0; i < shift; ++i)
+        if (!passo(0))
+            return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+Quantidade ParaQuantidade(const QString& text, const QLocale& locale) {
+    const QString t = text.trimmed();
+    const QString ponto = locale.decimalPoint();
+    qsizetype i = 0;
+    bool negativo = false;
+    if (t.startsWith(locale.negativeSign()) || t.startsWith(QLatin1Char('-'))) {
+        negativo = true;
+        i = t.startsWith(QLatin1Char('-')) ? 1 : locale.negativeSign().size();
+    } else if (t.startsWith(locale.positiveSign()) || t.startsWith(QLatin1Char('+'))) {
+        i = t.startsWith(QLatin1Char('+')) ? 1 : locale.positiveSign().size();
+    }
+
+    QString digitos;
+    int decimais = 0;
+    bool temPonto = false;
+    bool temDigito = false;
+    while (i < t.size()) {
+        const QChar c = t.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            temDigito = true;
+            if (!digitos.isEmpty() || c != QLatin1Char('0'))
+                digitos += c; // leading zeros add nothing, but after the point they are decimals
+            if (temPonto)
+                ++decimais;
+            ++i;
+        } else if (!temPonto && !ponto.isEmpty() && QStringView(t).mid(i).startsWith(ponto)) {
+            temPonto = true;
+            i += ponto.size();
+        } else {
+            break;
+        }
+    }
+    if (!temDigito)
+        fail(text, "floating point value");
+
+    qint64 expoente = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E') ||
+                         QStringView(t).mid(i).startsWith(locale.exponential()))) {
+        ++i;
+        bool expNegativo = false;
+        if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
+            expNegativo = t.at(i) == QLatin1Char('-');
+            ++i;
+        }
+        const qsizetype inicio = i;
+        for (; i < t.size() && t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9'); ++i)
+            expoente = qMin<qint64>(expoente * 10 + (t.at(i).unicode() - '0'), 1000000);
+        if (i == inicio)
+            fail(text, "floating point value");
+        if (expNegativo)
+            expoente = -expoente;
+    }
+    if (i != t.size())
+        fail(text, "floating point value");
+    if (digitos.isEmpty())
+        return {};
+
+    // value = digitos · 10^(expoente - decimais); in ten-thousandths the power is `shift`.
+    const qint64 shift = expoente - decimais + kCasas;
+    const quint64 limite = negativo ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                    : quint64(std::numeric_limits<qint64>::max());
+    std::optional<quint64> v;
+    if (shift >= 0) {
+        v = shift > 20 ? std::nullopt : Escalar(digitos, int(shift), limite);
+    } else {
+        const qint64 corte = -shift;
+        const QString mantidos =
+            corte >= digitos.size() ? QString() : digitos.left(digitos.size() - corte);
+        const bool sobe =
+            corte <= digitos.size() && digitos.at(digitos.size() - corte) >= QLatin1Char('5');
+        v = Escalar(mantidos, 0, limite);
+        if (v && sobe)
+            v = *v < limite ? std::optional<quint64>(*v + 1) : std::nullopt;
+    }
+    if (!v)
+        throw ConversionError(
+            QStringLiteral("'%1' is beyond the range of a quantity").arg(text).toStdString());
+    Quantidade q;
+    q.decimilesimos = negativo ? qint64(quint64(0) - *v) : qint64(*v);
+    return q;
+}
+
+QString TextoQuantidade(Quantidade q, const QLocale& locale) {
+    const bool negativo = q.decimilesimos < 0;
+    const quint64 mag = negativo ? quint64(0) - quint64(q.decimilesimos) : quint64(q.decimilesimos);
+    QString s = QString::number(mag / 10000);
+    QString fracao = QStringLiteral("%1").arg(mag % 10000, kCasas, 10, QLatin1Char('0'));
+    while (fracao.endsWith(QLatin1Char('0')))
+        fracao.chop(1);
+    if (!fracao.isEmpty())
+        s += locale.decimalPoint() + fracao;
+    if (negativo)
+        s.prepend(locale.negativeSign());
     return s;
 }

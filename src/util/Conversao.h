@@ -18,3 +18,17 @@ qint64 ParaInteiro64(const QString& text);
 double ParaDecimal(const QString& text, const QLocale& locale);
 // Shortest text of `value` with at most four decimals and the locale's separator: "1", "2,5".
 QString TextoDecimalCurto(double value, const QLocale& locale);
+
+// A counted quantity: a fixed-point number with four decimal places, held as a whole number of
+// ten-thousandths, so its range is that of a 64-bit integer (about ±922 trillion).
+struct Quantidade {
+    qint64 decimilesimos = 0;
+    bool operator==(const Quantidade&) const = default;
+};
+
+// Reads a decimal number with the locale's decimal separator (no group separators; an exponent
+// is allowed), rounded half away from zero to four decimals, exactly. A text that is no number,
+// or whose value the quantity cannot hold, throws ConversionError.
+Quantidade ParaQuantidade(const QString& text, const QLocale& locale);
+// Shortest text of the quantity with the locale's separator: "1", "2,5", "0,0001".
+QString TextoQuantidade(Quantidade q, const QLocale& locale);

@@ -1,3 +1,4 @@
+#include "support/Keyboard.h"
 #include "support/StationFixture.h"
 
 #include "counting/CountingPage.h"
@@ -107,10 +108,11 @@ TEST_F(Login, EnterMovesFromThePasswordToConfirmar) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.L1Click();
-    QTest::keyClicks(w.EditSenhaEntrada, QStringLiteral("1234"));
-    QTest::keyClick(w.EditSenhaEntrada, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w.EditSenhaEntrada);
+    keyboard::type(QStringLiteral("1234"));
+    keyboard::press(Qt::Key_Return);
     ASSERT_EQ(QApplication::focusWidget(), w.Button14);
-    QTest::keyClick(w.Button14, Qt::Key_Return);
+    keyboard::press(Qt::Key_Return);
     EXPECT_TRUE(w.acessoLiberado());
     EXPECT_EQ(QApplication::focusWidget(), w.TabSheet1->EDCodigoBarra);
 }

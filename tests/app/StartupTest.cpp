@@ -1,3 +1,4 @@
+#include "support/Keyboard.h"
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
 
@@ -211,7 +212,7 @@ TEST_F(Startup, F5AndF3OpenTheSearchBox) {
         w.TabSheet1->GroupBox5->hide();
         w.L1Click(); // the focus in a control of the window itself
         ASSERT_EQ(QApplication::focusWidget(), w.EditSenhaEntrada);
-        QTest::keyClick(w.EditSenhaEntrada, c.key, c.shift);
+        keyboard::press(c.key, c.shift);
         EXPECT_EQ(w.TabSheet1->GroupBox5->isVisible(), c.opens);
         EXPECT_EQ(QApplication::focusWidget() == w.TabSheet1->EdPesqBarra, c.opens);
     }

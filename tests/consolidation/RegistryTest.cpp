@@ -4,6 +4,9 @@
 #include "consolidation/ProcessingPage.h"
 #include "ui/DataSetModel.h"
 
+#include "support/Keyboard.h"
+
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -33,14 +36,22 @@ TEST_F(Registry, DravAddStoresTrimmedUpperCaseEntries) {
                                      "'outro')")});
     ProcessingPage page(ctx);
     page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
     page.TabSheet2Show();
 
-    QTest::keyClicks(page.Edit1, QStringLiteral(" caixa 1 "));
-    QTest::keyClicks(page.Edit2, QStringLiteral("127.0.0.1:c:\\travuno\\dados\\t1.fdb"));
-    QTest::keyClicks(page.Edit12, QStringLiteral("note"));
+    // Typed where the operator clicked.
+    auto typeInto = [](QLineEdit* field, const QString& text) {
+        field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        keyboard::type(text);
+    };
+    typeInto(page.Edit1, QStringLiteral(" caixa 1 "));
+    typeInto(page.Edit2, QStringLiteral("127.0.0.1:c:\\travuno\\dados\\t1.fdb"));
+    typeInto(page.Edit12, QStringLiteral("note"));
     page.BTAdicionar->click();
-    QTest::keyClicks(page.Edit1, QStringLiteral("b"));
-    QTest::keyClicks(page.Edit2, QStringLiteral("p"));
+    typeInto(page.Edit1, QStringLiteral("b"));
+    typeInto(page.Edit2, QStringLiteral("p"));
     page.BTAdicionar->click();
 
     EXPECT_EQ(dravEntries(),

@@ -84,20 +84,6 @@ void PageTest::ConectarDRAV() {
     db.IBTransaction1.start();
 }
 
-void PageTest::type(const QString& text) {
-    for (QChar c : text) {
-        QWidget* w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(w, c.toLatin1());
-    }
-}
-
-void PageTest::press(Qt::Key key) {
-    QWidget* w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr);
-    QTest::keyClick(w, key);
-}
-
 void PageTest::ready() {
     if (page->Panel1->isVisible())
         QTest::mouseClick(page->Button2, Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "counting/CountingPage.h"
 #include "data/TravunoData.h"
 #include "platform/Alarm.h"
+#include "support/Keyboard.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "ui/DataSetModel.h"
 #include "ui/EnterantZq.h"
@@ -61,13 +62,11 @@ protected:
         ConectarDRAV();
     }
 
-    // Keys as a keyboard or scanner sends them: to whatever has the focus.
-    void type(const QString& text);
-    void press(Qt::Key key);
-    void scan(const QString& text) {
-        type(text);
-        press(Qt::Key_Return);
-    }
+    // Keys as a keyboard or scanner sends them: each press and each release to whatever has
+    // the focus at that moment.
+    static void type(const QString& text) { keyboard::type(text); }
+    static void press(Qt::Key key) { keyboard::press(key); }
+    static void scan(const QString& text) { keyboard::scan(text); }
     // Back to an empty, focused barcode field whatever the last entry left.
     void ready();
     // Rows of CONTAGEM, oldest first: "code|op|quantity|description".

@@ -184,42 +184,44 @@ struct NameCase {
     const char* typed;
     QStringList listed;
     int down;            // rows moved down before the pick
-    Qt::Key pick;        // pressed (or only released, see below) on the grid
-    bool releaseOnly;    // the key-up alone picks too, without moving the focus
-    const char* barcode; // picked
+    Qt::Key pick;        // pressed on the grid: Enter or Tab picks, Escape leaves
+    const char* barcode; // picked (the typed word stays when nothing is)
 };
 
+// Word and Enter list the products and leave the choice to the operator: the release of that
+// Enter reaches the grid, which never saw its press, and picks nothing.
 TEST_F(StationTest, SearchByNameAndPick) {
     const NameCase cases[] = {
         {"arroz",
          {QStringLiteral("ARROZ AGULHINHA TIPO 1 5KG")},
          0,
          Qt::Key_Return,
-         false,
          "7891543012031"},
         {"%LEITE",
          {QStringLiteral("CHOCOLATE AO LEITE 90G"), QStringLiteral("LEITE UHT INTEGRAL 1L")},
          1,
-         Qt::Key_Tab,
-         false,
+         Qt::Key_Return,
          "7898701234564"},
         {"%500G",
          {QStringLiteral("CAFÉ TORRADO E MOÍDO 500G"), QStringLiteral("MACARRÃO ESPAGUETE 500G"),
           QStringLiteral("PÃO DE FORMA TRADICIONAL 500G")},
          2,
-         Qt::Key_Return,
-         true,
+         Qt::Key_Tab,
          "7898123450078"},
-        {"D'AGUA", {}, 0, Qt::Key_Return, false, ""},
+        {"FEIJ", {QStringLiteral("FEIJÃO CARIOCA 1KG")}, 0, Qt::Key_Escape, "FEIJ"},
+        {"D'AGUA", {}, 0, Qt::Key_Return, ""},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.typed);
         ready();
         boxes.shown.clear();
+        const int before = counted().size();
         scan(QLatin1String(c.typed));
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(page->DBGrid6->isVisible());
         ASSERT_EQ(QApplication::focusWidget(), page->DBGrid6);
+        EXPECT_EQ(page->EDCodigoBarra->text(), QString::fromLatin1(c.typed).toUpper());
+        EXPECT_EQ(page->Label11->text(), QString());
         QStringList listed;
         for (int r = 0; r < page->DSPesquisa->rowCount(); ++r)
             listed << page->DSPesquisa->index(r, 0).data().toString();
@@ -227,19 +229,19 @@ TEST_F(StationTest, SearchByNameAndPick) {
 
         for (int i = 0; i < c.down; ++i)
             press(Qt::Key_Down);
-        if (c.releaseOnly)
-            QTest::keyRelease(page->DBGrid6, c.pick);
-        else
-            press(c.pick);
+        ASSERT_TRUE(page->DBGrid6->isVisible()); // moving is no pick
+        press(c.pick);
         EXPECT_FALSE(page->DBGrid6->isVisible());
-        EXPECT_EQ(page->EDCodigoBarra->text(), QLatin1String(c.barcode));
-        EXPECT_EQ(page->Label11->text(), c.listed.value(c.down));
-        if (c.releaseOnly)
-            continue;
         EXPECT_EQ(QApplication::focusWidget(), page->EDCodigoBarra);
+        EXPECT_EQ(page->EDCodigoBarra->text(), QLatin1String(c.barcode));
+        EXPECT_EQ(counted().size(), before);
+        if (c.pick == Qt::Key_Escape) {
+            EXPECT_EQ(page->Label11->text(), QString());
+            continue;
+        }
+        EXPECT_EQ(page->Label11->text(), c.listed.value(c.down));
 
         // Leaving the field goes on with the picked code as a fresh entry.
-        const int before = counted().size();
         press(Qt::Key_Return);
         const QStringList after = counted();
         ASSERT_EQ(after.size(), before + (*c.barcode ? 1 : 0));

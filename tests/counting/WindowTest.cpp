@@ -1,6 +1,7 @@
 // Counting end to end in the station's window on the demo back office: its start-up, its
 // back-office reconnection on every lookup, its Enter key and its F5.
 #include "counting/CountingPage.h"
+#include "support/Keyboard.h"
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
 
@@ -16,12 +17,7 @@ namespace {
 
 class WindowTest : public StationFixture {
 protected:
-    // Keys to whatever has the focus, as a scanner sends them.
-    static void scan(const QString& text) {
-        for (QChar c : text)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    }
+    static void scan(const QString& text) { keyboard::scan(text); }
 };
 
 TEST_F(WindowTest, CountingOnTheDemo) {
@@ -62,9 +58,8 @@ TEST_F(WindowTest, CountingOnTheDemo) {
     // F5 from the barcode field opens the search of counted codes; a code typed there first is
     // recorded on the way out. ("Ok" gave the field back with the rejected text in it.)
     page.EDCodigoBarra->clear();
-    for (QChar c : QStringLiteral("7891000100103"))
-        QTest::keyClick(page.EDCodigoBarra, c.toLatin1());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    keyboard::type(QStringLiteral("7891000100103"));
+    keyboard::press(Qt::Key_F5);
     EXPECT_TRUE(page.GroupBox5->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), page.EdPesqBarra);
     EXPECT_EQ(testdb::scalar(countDb, QStringLiteral("select count(*) from CONTAGEM")), "21");

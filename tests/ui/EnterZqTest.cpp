@@ -1,5 +1,7 @@
 #include "ui/EnterantZq.h"
 
+#include "support/Keyboard.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,11 +61,7 @@ struct Form {
 
 // Presses a key where the keyboard would send it: the focused control, or an open list.
 void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget();
-    if (QWidget* popup = QApplication::activePopupWidget())
-        target = popup->focusWidget() ? popup->focusWidget() : popup;
-    ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, key, mods);
+    keyboard::press(key, mods);
 }
 
 } // namespace

@@ -71,6 +71,14 @@ Attachment Attachment::create(const QString& name, const ConnectParams& params,
     return Attachment(att);
 }
 
+void Attachment::ping() const {
+    if (!att_)
+        return;
+    Status st;
+    att_->ping(st.get());
+    st.check();
+}
+
 void Attachment::detach() {
     if (!att_)
         return;

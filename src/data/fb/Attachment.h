@@ -29,6 +29,8 @@ public:
 
     bool isValid() const { return att_ != nullptr; }
     Firebird::IAttachment* get() const { return att_; }
+    // One round trip to the server; throws what the server (or its absence) reports.
+    void ping() const;
     // Detaches; the attachment is gone afterwards even when the server reports an error.
     void detach();
     void dropDatabase();

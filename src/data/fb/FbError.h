@@ -18,8 +18,12 @@ public:
     // Primary error code (first gds code), 0 when unknown.
     long gdsCode() const { return codes_.empty() ? 0 : codes_.front(); }
     bool hasCode(long code) const;
-    // The connection itself is gone (network failure, shutdown): nothing left to end cleanly.
+    // The connection itself is gone or cannot be made (network failure, server or database
+    // shutdown, attachment killed): nothing left to end cleanly.
     bool isConnectionLoss() const;
+    // A text the column it meets cannot hold: longer than the column, or with a character the
+    // column's character set lacks.
+    bool isTextTheColumnCannotHold() const;
 
 private:
     QString message_;

@@ -14,7 +14,8 @@ namespace fb {
 
 namespace {
 constexpr unsigned kUtf8 = 4;
-}
+constexpr qsizetype kMaxTextParamBytes = 65535;
+} // namespace
 
 Statement::Input::~Input() {
     if (meta)
@@ -95,13 +96,24 @@ void Statement::buildInput(Input& in, const Params& params) const {
                       {});
     if (paramCount_ == 0)
         return;
+    std::vector<QByteArray> bytes(paramCount_);
+    for (unsigned i = 0; i < paramCount_; ++i) {
+        if (!params[i])
+            continue;
+        bytes[i] = params[i]->toUtf8();
+        // A text travels with a 16-bit length: a longer one would be cut without a word.
+        if (bytes[i].size() > kMaxTextParamBytes)
+            throw FbError(QStringLiteral("Parameter %1 is %2 bytes long; a text parameter holds at "
+                                         "most %3 bytes")
+                              .arg(i + 1)
+                              .arg(bytes[i].size())
+                              .arg(kMaxTextParamBytes),
+                          {});
+    }
     Status st;
     Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), paramCount_);
     st.check();
-    std::vector<QByteArray> bytes(paramCount_);
     for (unsigned i = 0; i < paramCount_; ++i) {
-        if (params[i])
-            bytes[i] = params[i]->toUtf8();
         b->setType(st.get(), i, SQL_VARYING + 1);
         b->setLength(st.get(), i, unsigned(qMax<qsizetype>(bytes[i].size(), 1)));
         b->setCharSet(st.get(), i, kUtf8);
