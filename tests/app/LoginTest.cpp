@@ -42,6 +42,11 @@ TEST_F(Login, PasswordsOnDravBackOffice) {
         {"12'34", false},
         {"korb", false},
         {"1234' or '1'='1", false},
+        // Longer than the SENHA column, or with characters WIN1252 lacks: no operator's.
+        {"123456789012345678901234567890", false},
+        {"12345678901234567890123456789012345678901234567890", false},
+        {"1234✓", false},
+        {"Ωmega", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -67,6 +72,19 @@ TEST_F(Login, PasswordsOnDravBackOffice) {
     EXPECT_TRUE(w.gb_senha->isHidden());
     EXPECT_TRUE(w.EditSenhaEntrada->text().isEmpty());
     EXPECT_FALSE(w.acessoLiberado());
+}
+
+// A master password that no SENHA could hold still opens a DRAV station.
+TEST_F(Login, MasterPasswordOpensWhateverTheBackOfficeHolds) {
+    createDatabases();
+    const QString master = QStringLiteral("mestre com Ω e muito mais longo que a coluna");
+    writeConfig({{QStringLiteral("Caminho_Dados"), backOffice},
+                 {QStringLiteral("Caminho_Travuno"), countDb},
+                 {QStringLiteral("Senha_Mestre"), master}});
+    TFrTravuno& w = openStation();
+    confirm(w, master);
+    EXPECT_TRUE(w.acessoLiberado());
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Login, ZqBackOfficeOpensWithTheMasterPasswordOnly) {

@@ -72,6 +72,15 @@ const Case kCases[] = {
     {"DRAV", "-*789", Outcome::Error},
     {"DRAV", "1A*789", Outcome::Error},
     {"DRAV", "2.5*7891000100103", Outcome::Error},
+    // The quantity is fixed-point with four decimals, as the count keeps it: what it cannot
+    // hold is a conversion error, like any quantity that is no number.
+    {"DRAV", "1E305*7891000100103", Outcome::Error},
+    {"DRAV", "9999999999999999999999999*7891000100103", Outcome::Error},
+    {"DRAV", "922337203685477,5808*7891000100103", Outcome::Error},
+    {"DRAV", "922337203685477,5807*7891000100103", Outcome::Recorded,
+     "7891000100103|+|922337203685477.5807|AÇÚCAR CRISTAL 1KG", "1001 - AÇÚCAR CRISTAL 1KG"},
+    {"DRAV", "1E3*7891000100103", Outcome::Recorded, "7891000100103|+|1000.0000|AÇÚCAR CRISTAL 1KG",
+     "1001 - AÇÚCAR CRISTAL 1KG"},
     {"DRAV", "ARROZ", Outcome::Search},
     {"DRAV", "+7890123456784", Outcome::Search},
     {"DRAV", "   ", Outcome::Ignored},

@@ -122,3 +122,33 @@ TEST(FbWrapper, AbandonedTransactionRollsBackAndReleasesItsLocks) {
     att.detach();
     EXPECT_FALSE(att.isValid());
 }
+
+// A text parameter carries a 16-bit length: a longer text is refused before anything is bound,
+// never cut to its length modulo 65,536 (which turned 65,536 bytes into an empty text).
+TEST(FbWrapper, TextLongerThanItsLengthCanSayIsRefused) {
+    static const bool table = [] {
+        testdb::exec(countDb(), "create table TEXTOS (T blob sub_type text character set utf8)");
+        return true;
+    }();
+    (void)table;
+    fb::Attachment att = fb::Attachment::attach(countDb(), testdb::credentials());
+    fb::Transaction tr = fb::Transaction::start(att);
+    fb::Statement ins = fb::Statement::prepare(att, tr, "insert into TEXTOS (T) values (?)");
+    fb::Statement lengths = fb::Statement::prepare(
+        att, tr, "select cast(list(octet_length(T)) as varchar(100)) from TEXTOS");
+    auto stored = [&] {
+        fb::ResultSet rs = lengths.openCursor(tr);
+        return rs.fetchNext() ? rs.row()[0].text : QString();
+    };
+    ins.execute(tr, {QString(32765, QChar('x'))});
+    EXPECT_EQ(stored(), "32765");
+    for (qsizetype bytes : {qsizetype(65536), qsizetype(65537), qsizetype(200000)}) {
+        SCOPED_TRACE(bytes);
+        const QString msg = errorOf([&] { ins.execute(tr, {QString(bytes, QChar('x'))}); });
+        EXPECT_EQ(msg, QStringLiteral("Parameter 1 is %1 bytes long; a text parameter holds at "
+                                      "most 65535 bytes")
+                           .arg(bytes));
+        EXPECT_EQ(stored(), "32765");
+    }
+    tr.rollback();
+}

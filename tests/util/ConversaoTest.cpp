@@ -73,3 +73,46 @@ TEST(Conversao, TextoDecimalCurto) {
     for (const auto& c : cases)
         EXPECT_EQ(TextoDecimalCurto(c.value, c.locale).toStdString(), c.want) << c.value;
 }
+
+// Quantities are fixed-point with four decimals, read exactly (no binary floating point on the
+// way) and held as ten-thousandths in 64 bits; what does not fit is a conversion error.
+TEST(Conversao, ParaQuantidadeIsExactFixedPoint) {
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    const struct {
+        const char* text;
+        QLocale locale;
+        qint64 want; // ten-thousandths
+        const char* shown;
+    } cases[] = {
+        {"1,5", br, 15000, "1,5"},
+        {" 3 ", br, 30000, "3"},
+        {"0,00005", br, 1, "0,0001"}, // half away from zero
+        {"0,00004", br, 0, "0"},
+        {"-1,23455", br, -12346, "-1,2346"},
+        {"1e3", br, 10000000, "1000"},
+        {"1,5E-4", br, 2, "0,0002"},
+        {"0e999999999", br, 0, "0"},
+        {"1e-999999999", br, 0, "0"},
+        {"000,1000", br, 1000, "0,1"},
+        {"2.5", us, 25000, "2.5"},
+        {"922337203685477,5807", br, max, "922337203685477,5807"},
+        {"-922337203685477,5808", br, min, "-922337203685477,5808"},
+        {"922337203685477,58074", br, max, "922337203685477,5807"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Quantidade q = ParaQuantidade(QString::fromLatin1(c.text), c.locale);
+        EXPECT_EQ(q.decimilesimos, c.want);
+        EXPECT_EQ(TextoQuantidade(q, c.locale).toStdString(), c.shown);
+    }
+    for (const auto& [text, locale] :
+         {std::pair{"1e305", br}, std::pair{"9999999999999999999999999", br},
+          std::pair{"922337203685477,5808", br}, std::pair{"922337203685477,58075", br},
+          std::pair{"-922337203685477,5809", br}, std::pair{"1.5", br}, std::pair{"1,5", us},
+          std::pair{"1.000,5", br}, std::pair{"", br}, std::pair{",", br}, std::pair{"1e", br},
+          std::pair{"1A", br}, std::pair{"inf", us}, std::pair{"nan", us}, std::pair{"--1", br}})
+        EXPECT_THROW(ParaQuantidade(QString::fromLatin1(text), locale), ConversionError) << text;
+}
