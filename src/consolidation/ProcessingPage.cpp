@@ -219,7 +219,7 @@ void ProcessingPage::ligarEventos() {
         connect(b, &QPushButton::clicked, this, [this, handler] {
             Guarded(ctx_.boxes, [&] {
                 if (!busy_)
-                    ctx_.db.RenovarConexoes();
+                    RenovarConexoes(ctx_.db, paginaZq() ? TipoRegistro::Zq : TipoRegistro::Drav);
                 (this->*handler)();
             });
         });
@@ -285,7 +285,7 @@ void ProcessingPage::TabSheet2Show() {
     // A run in progress keeps its connections: reconnecting now would commit half a terminal.
     if (busy_)
         return;
-    ctx_.db.RenovarConexoes();
+    RenovarConexoes(ctx_.db, paginaZq() ? TipoRegistro::Zq : TipoRegistro::Drav);
     if (ctx_.state.vCaminhoDados.isEmpty())
         ctx_.ConectarDRAV();
     if (!ContemZq(ctx_.state.vCaminhoDados)) {

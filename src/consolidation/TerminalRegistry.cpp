@@ -4,6 +4,7 @@
 #include "ui/MessageBoxes.h"
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -19,6 +20,12 @@ const QString& caminhoCampo(TipoRegistro tipo) {
     static const QString campo7 = QStringLiteral("CAMPO7");
     static const QString caminho = QStringLiteral("CAMINHO");
     return tipo == TipoRegistro::Drav ? campo7 : caminho;
+}
+
+const QString& chaveCampo(TipoRegistro tipo) {
+    static const QString nreg = QStringLiteral("NREG");
+    static const QString id = QStringLiteral("ID");
+    return tipo == TipoRegistro::Drav ? nreg : id;
 }
 
 const QString& nomeCampo(TipoRegistro tipo) {
@@ -118,6 +125,35 @@ Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo) {
         return {};
     return {ds.fieldByName(caminhoCampo(tipo)).asString(),
             ds.fieldByName(nomeCampo(tipo)).asString()};
+}
+
+SelecaoRegistro GuardarSelecao(data::TravunoData& db, TipoRegistro tipo) {
+    data::DataSet& ds = registro(db, tipo);
+    SelecaoRegistro s;
+    s.aberta = ds.active();
+    if (s.aberta && ds.currentRow() >= 0 && ds.fieldIndex(chaveCampo(tipo)) >= 0)
+        s.chave = ds.fieldByName(chaveCampo(tipo)).asString();
+    return s;
+}
+
+void RenovarConexoes(data::TravunoData& db, TipoRegistro tipo) {
+    const SelecaoRegistro antes = GuardarSelecao(db, tipo);
+    const bool refeita = db.DB_DAT.renew();
+    db.DBTRAVUNO.renew();
+    if (!refeita || !antes.aberta)
+        return;
+    GarantirRegistro(db, tipo);
+    if (antes.chave.isEmpty())
+        return;
+    data::DataSet& ds = registro(db, tipo);
+    const int coluna = ds.fieldIndex(chaveCampo(tipo));
+    for (int r = 0; coluna >= 0 && r < ds.fetchedCount(); ++r) {
+        if (ds.cell(r, coluna).text == antes.chave) {
+            ds.setCurrentRow(r);
+            return;
+        }
+    }
+    throw std::runtime_error("O terminal selecionado não está mais na lista: selecione-o de novo.");
 }
 
 bool AnexarTerminal(data::TravunoData& db, MessageBoxes* boxes, const QString& caminho) {

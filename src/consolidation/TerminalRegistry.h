@@ -45,6 +45,18 @@ std::vector<Terminal> ListarTerminais(data::TravunoData& db, TipoRegistro tipo);
 // The entry selected in the list; empty texts when the list is closed or empty.
 Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo);
 
+// The registry list as the operator left it: open or not, and the key of the selected entry.
+struct SelecaoRegistro {
+    bool aberta = false;
+    QString chave;
+};
+SelecaoRegistro GuardarSelecao(data::TravunoData& db, TipoRegistro tipo);
+// Before a command: each connection the server no longer knows (a restart, a killed attachment)
+// is made afresh, and a registry list that this closed is read again with the same entry
+// selected, so that the command acts on what the operator sees. Raises ConnectionLost when a
+// server cannot be reached, and an error when the selected entry is gone from the registry.
+void RenovarConexoes(data::TravunoData& db, TipoRegistro tipo);
+
 // Points the count-database connection (DBTRAVUNO) at a terminal's database and starts its
 // transaction. It stays there afterwards; after a failure it stays detached, holding `caminho`,
 // and the station's error box names the path (when `boxes` is given). True when attached.

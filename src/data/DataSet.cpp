@@ -156,11 +156,21 @@ void DataSet::closeForTransactionEnd() {
     dropPrepared();
 }
 
-void DataSet::closeCursor() {
+void DataSet::closeForConnectionLoss() {
+    closeCursor(true);
+    for (auto& p : prepared_)
+        p->stmt.release();
+    prepared_.clear();
+}
+
+void DataSet::closeCursor(bool connectionLost) {
     if (!open_ && !cursorStmt_)
         return;
     try {
-        rs_.close();
+        if (connectionLost)
+            rs_.release();
+        else
+            rs_.close();
     } catch (...) {
         // a cursor on a lost connection is gone anyway
     }

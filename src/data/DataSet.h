@@ -96,6 +96,9 @@ signals:
 private:
     friend class Transaction;
     void closeForTransactionEnd();
+    // The connection is lost: the cursor and the prepared statements are let go of without a
+    // word to the server.
+    void closeForConnectionLoss();
     void ensureConnection();
     fb::Params boundParams(const ParsedSql& parsed, const std::vector<fb::Cell>* row) const;
     // The statement for `sql`, prepared once and reused until the transaction ends, so that a
@@ -104,7 +107,7 @@ private:
     void dropPrepared();
     // Runs the insert or delete statement for one row, its columns bound by name.
     void writeRow(const ParsedSql& statement, const std::vector<fb::Cell>& row);
-    void closeCursor();
+    void closeCursor(bool connectionLost = false);
     bool fetchOne();
     qint64 nextGeneratorValue();
 

@@ -41,27 +41,25 @@ void Database::failed(const fb::FbError& e) {
 }
 
 void Database::abandon() {
+    att_.abort(); // nothing below may wait for an answer
     for (Transaction* t : transactions_)
         t->abandon();
-    try {
-        att_.detach();
-    } catch (const fb::FbError&) {
-        // released all the same
-    }
+    att_.release();
 }
 
-void Database::renew() {
+bool Database::renew() {
     if (!connected())
-        return;
+        return false;
     try {
         att_.ping();
-        return;
+        return false;
     } catch (const fb::FbError& e) {
         if (!e.isConnectionLoss())
             throw;
         abandon();
     }
     connect();
+    return true;
 }
 
 void Database::disconnect() {

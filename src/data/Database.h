@@ -42,9 +42,10 @@ public:
     // again.
     void abandon();
     // Asks the server whether it still knows this connection (one round trip) and connects
-    // afresh when it does not; a connection not made yet is left alone. Raises ConnectionLost
-    // when the server cannot be reached.
-    void renew();
+    // afresh when it does not; a connection not made yet is left alone. True when it was made
+    // afresh (its datasets are closed then). Raises ConnectionLost when the server cannot be
+    // reached.
+    bool renew();
     // Runs `work` on this connection; a failure that is a lost connection abandons it and
     // comes out as ConnectionLost, any other failure as it was.
     template <typename F> decltype(auto) guard(F&& work) {

@@ -61,12 +61,10 @@ void Transaction::rollback() {
 }
 
 void Transaction::abandon() {
-    closeUsers();
-    try {
-        tra_.rollback();
-    } catch (const fb::FbError&) {
-        // the handle is released whatever the server says
-    }
+    auto users = users_; // closing a dataset may unregister it
+    for (DataSet* ds : users)
+        ds->closeForConnectionLoss();
+    tra_.release();
 }
 
 void Transaction::deactivate() {
@@ -91,13 +89,16 @@ void Transaction::endForDisconnect() {
     try {
         tra_.commit();
     } catch (const fb::FbError& e) {
+        if (e.isConnectionLoss()) {
+            db_.abandon(); // no more requests on a connection the server has dropped
+            return;
+        }
         try {
             tra_.rollback();
         } catch (const fb::FbError&) {
             // the handle is released by rollback() whatever the server says
         }
-        if (!e.isConnectionLoss())
-            throw;
+        throw;
     }
 }
 

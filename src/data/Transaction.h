@@ -53,7 +53,8 @@ private:
     void userDone();
     // The connection goes away: commit, and when even that is impossible, drop the handle.
     void endForDisconnect();
-    // The connection is lost: close the users and drop the handle without a word to the server.
+    // The connection is lost: close the users and let go of the handle without a word to the
+    // server, which has discarded the transaction already.
     void abandon();
 
     QString objectName_;

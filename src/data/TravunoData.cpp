@@ -84,11 +84,6 @@ std::optional<QString> TravunoData::ApontarContagem(const QString& nome) {
     return std::nullopt;
 }
 
-void TravunoData::RenovarConexoes() {
-    DB_DAT.renew();
-    DBTRAVUNO.renew();
-}
-
 TravunoData::~TravunoData() {
     for (Database* db : {&DBTRAVUNO, &DB_DAT}) {
         try {

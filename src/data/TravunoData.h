@@ -21,9 +21,7 @@ public:
     // disconnect, rename, connect, start `Transaction`. After a failure it stays detached,
     // holding `nome`. Returns the failure's message.
     std::optional<QString> ApontarContagem(const QString& nome);
-    // Before a command: each connection the server no longer knows (a restart, a killed
-    // attachment) is made afresh. Raises ConnectionLost when a server cannot be reached.
-    void RenovarConexoes();
+
     TravunoData(const TravunoData&) = delete;
     TravunoData& operator=(const TravunoData&) = delete;
 

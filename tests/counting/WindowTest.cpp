@@ -5,6 +5,8 @@
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
 
+#include "consolidation/ProcessingPage.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +21,34 @@ class WindowTest : public StationFixture {
 protected:
     static void scan(const QString& text) { keyboard::scan(text); }
 };
+
+// Opened as the program opens it (start-up runs once the window is shown), the station takes a
+// scan at once: the focus waits in the barcode field, and again whenever the counting page
+// comes back to the front.
+TEST_F(WindowTest, ReadyForTheScannerAsSoonAsItOpens) {
+    createDatabases();
+    TFrTravuno& w = openStation(false);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(w.data().TQPesq.active()); // start-up has run
+    CountingPage& page = *w.TabSheet1;
+    EXPECT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
+    EXPECT_FALSE(w.TabSheet2->PageControl2->isTabVisible(1)); // the page control was entered
+
+    scan(QStringLiteral("7891000100103"));
+    EXPECT_EQ(testdb::scalar(countDb, QStringLiteral("select count(*) from CONTAGEM")), "1");
+    EXPECT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
+
+    w.EditSenhaEntrada->setText(QStringLiteral("korb6214"));
+    w.Button14Click();
+    w.PageControl1->setCurrentWidget(w.TabSheet2);
+    w.TabSheet2->Edit1->setFocus();
+    w.PageControl1->setCurrentWidget(w.TabSheet1);
+    EXPECT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
+    scan(QStringLiteral("7896025117105"));
+    EXPECT_EQ(testdb::scalar(countDb, QStringLiteral("select count(*) from CONTAGEM")), "2");
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
+}
 
 TEST_F(WindowTest, CountingOnTheDemo) {
     createDatabases();

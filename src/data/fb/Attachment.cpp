@@ -91,6 +91,18 @@ void Attachment::detach() {
     }
 }
 
+void Attachment::abort() {
+    if (!att_)
+        return;
+    Status st;
+    att_->cancelOperation(st.get(), fb_cancel_abort);
+}
+
+void Attachment::release() {
+    if (Firebird::IAttachment* att = std::exchange(att_, nullptr))
+        att->release();
+}
+
 void Attachment::dropDatabase() {
     if (!att_)
         return;

@@ -33,6 +33,13 @@ public:
     void ping() const;
     // Detaches; the attachment is gone afterwards even when the server reports an error.
     void detach();
+    // Closes the connection on this side at once, without a word to the server: every later
+    // request on it fails straight away. After "connection shutdown" (an attachment killed by
+    // an administrator) the server may stop reading the connection without closing it, and
+    // any request that waits for its answer would wait for ever.
+    void abort();
+    // Lets go of the handle; whatever the client still sends goes out on a closed connection.
+    void release();
     void dropDatabase();
 
 private:

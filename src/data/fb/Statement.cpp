@@ -84,6 +84,13 @@ Statement Statement::prepare(const Attachment& att, const Transaction& tra, cons
     return s;
 }
 
+void Statement::release() {
+    if (outMeta_)
+        std::exchange(outMeta_, nullptr)->release();
+    if (stmt_)
+        std::exchange(stmt_, nullptr)->release();
+}
+
 bool Statement::isSelect() const {
     return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
 }
@@ -203,6 +210,11 @@ bool ResultSet::fetchNext() {
     for (size_t i = 0; i < columns_.size(); ++i)
         row_[i] = decodeCell(columns_[i], buffer_.data());
     return true;
+}
+
+void ResultSet::release() {
+    if (rs_)
+        std::exchange(rs_, nullptr)->release();
 }
 
 void ResultSet::close() {

@@ -44,6 +44,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     static Statement prepare(const Attachment& att, const Transaction& tra, const QString& sql);
+    // Lets go of the handle without a request to the server (its connection is lost).
+    void release();
 
     bool isValid() const { return stmt_ != nullptr; }
     bool isSelect() const;
@@ -88,6 +90,8 @@ public:
     const std::vector<Cell>& row() const { return row_; }
     const std::vector<Column>& columns() const { return columns_; }
     void close();
+    // Lets go of the cursor without a request to the server (its connection is lost).
+    void release();
 
 private:
     friend class Statement;

@@ -59,6 +59,11 @@ void Transaction::commitRetaining() {
     st.check();
 }
 
+void Transaction::release() {
+    if (Firebird::ITransaction* t = std::exchange(tra_, nullptr))
+        t->release();
+}
+
 void Transaction::rollback() {
     if (!tra_)
         return;

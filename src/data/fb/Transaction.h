@@ -28,6 +28,8 @@ public:
     void commit();
     void commitRetaining();
     void rollback();
+    // Lets go of the handle without a request to the server (its connection is lost).
+    void release();
 
 private:
     explicit Transaction(Firebird::ITransaction* t) : tra_(t) {}
