@@ -440,9 +440,10 @@ void CountingPage::Rejeitar(const QString& mensagem) {
 
 void CountingPage::Button2Click() {
     Guarded(ctx_.boxes, [this] {
-        Panel1->hide();
+        // Focus first: hiding the panel that holds it would hand it to just any control.
         EDCodigoBarra->setEnabled(true);
         EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+        Panel1->hide();
     });
 }
 
