@@ -16,8 +16,9 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "platform/Alarm.h"
-#include "ui/MessageBoxes.h"
-#include "ui/StationContext.h"
+#include "station/MessageBoxes.h"
+#include "station/Station.h"
+#include "station/StationContext.h"
 #include "util/cps.h"
 
 #include <QCoreApplication>
@@ -141,7 +142,8 @@ struct Station {
     ModuleState state;
     Boxes boxes;
     Alarm alarm;
-    StationContext ctx{db, state, boxes, alarm, [] {}, [] { QCoreApplication::processEvents(); }};
+    station::Station station{db, state, boxes};
+    StationContext ctx{db, state, boxes, alarm, station, [] { QCoreApplication::processEvents(); }};
 };
 
 double ms(const QElapsedTimer& t) {

@@ -9,7 +9,6 @@
 //
 // Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
 #include "app/UTRAVUNO.h"
-#include "counting/CountingPage.h"
 #include "data/DataSet.h"
 #include "data/DatabaseCreator.h"
 #include "data/TravunoData.h"
@@ -17,8 +16,9 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "platform/Settings.h"
+#include "station/MessageBoxes.h"
 #include "ui/DataSetModel.h"
-#include "ui/MessageBoxes.h"
+#include "ui/counting/CountingPage.h"
 
 #include <QApplication>
 #include <QDateTime>

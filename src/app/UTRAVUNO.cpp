@@ -1,13 +1,13 @@
 #include "app/UTRAVUNO.h"
 
-#include "app/AcessoControle.h"
-#include "consolidation/ProcessingPage.h"
-#include "counting/CountingPage.h"
 #include "maintenance/MaintenanceCommands.h"
 #include "platform/Settings.h"
 #include "platform/VersionBlock.h"
+#include "station/AcessoControle.h"
 #include "ui/EnterantZq.h"
 #include "ui/ErrorGuard.h"
+#include "ui/counting/CountingPage.h"
+#include "ui/processing/ProcessingPage.h"
 #include "util/cps.h"
 
 #include <QApplication>
@@ -25,12 +25,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-const QString TFrTravuno::kDefaultCountDatabase =
-    QStringLiteral("127.0.0.1:C:\\Travuno\\Dados\\TRAVUNO.FDB");
-const QString TFrTravuno::kServerNotFound = QStringLiteral(
-    "Não foi possível localizar o servidor!\r  -  Verifique se este computador esta na rede\r  -  "
-    "Verifique se o servidor esta na rede\r");
-const QString TFrTravuno::kCountNotFound = QStringLiteral("Não foi possível localizar ao banco!\r");
 const QString TFrTravuno::kWrongPassword = QStringLiteral("Senha incorreta, verifique!");
 
 namespace {
@@ -42,12 +36,10 @@ constexpr int kClientHeight = 687;
 
 TFrTravuno::TFrTravuno(MessageBoxes* boxes, QWidget* parent)
     : QMainWindow(parent), ownBoxes_(boxes ? nullptr : std::make_unique<QtMessageBoxes>(this)),
-      boxes_(boxes ? boxes : ownBoxes_.get()), ctx_{data_,
-                                                    state_,
-                                                    *boxes_,
-                                                    alarm_,
-                                                    [this] { ConectarDRAV(); },
-                                                    [] { QCoreApplication::processEvents(); }} {
+      boxes_(boxes ? boxes : ownBoxes_.get()),
+      station_(data_, state_, *boxes_), ctx_{data_,    state_,
+                                             *boxes_,  alarm_,
+                                             station_, [] { QCoreApplication::processEvents(); }} {
     setObjectName(QStringLiteral("FrTravuno"));
     setWindowTitle(QStringLiteral("DRAV TRAVUNO"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -69,10 +61,8 @@ TFrTravuno::TFrTravuno(MessageBoxes* boxes, QWidget* parent)
     classes.removeAll(QStringLiteral("TcxDBDateEdit"));
     EnterZq1->ClassList = classes;
 
-    maintenance_ = std::make_unique<MaintenanceCommands>(ctx_, [this](const QString& text) {
-        TabSheet1->Label11->setText(text);
-        TabSheet1->Label11->repaint();
-    });
+    maintenance_ = std::make_unique<MaintenanceCommands>(
+        ctx_, [this](const QString& text) { TabSheet1->MostrarStatus(text); });
 
     wireEvents();
     // The focus enters the pages as soon as the window opens; until then the ZQ page already
@@ -166,6 +156,11 @@ void TFrTravuno::wireEvents() {
     command(Zerarestoque1, &MaintenanceCommands::Zerarestoque1Click);
     command(DRAVZerarestoque1, &MaintenanceCommands::DRAVZerarestoque1Click);
     command(Restrutura1, &MaintenanceCommands::Restrutura1Click);
+    connect(&station_, &station::Station::backOfficeNamed, TabSheet2,
+            &ProcessingPage::MostrarBancoDados);
+    connect(&station_, &station::Station::dravConfigured, TabSheet2,
+            &ProcessingPage::DesativarPaginaZq);
+    connect(&station_, &station::Station::acessoChanged, this, &TFrTravuno::MostrarAcesso);
     connect(Button14, &QPushButton::clicked, this, &TFrTravuno::Button14Click);
     connect(Button15, &QPushButton::clicked, this, &TFrTravuno::Button15Click);
 
@@ -203,11 +198,7 @@ void TFrTravuno::wireEvents() {
     qApp->installEventFilter(this);
 }
 
-bool TFrTravuno::acessoLiberado() const {
-    return PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2));
-}
-
-void TFrTravuno::setAcesso(bool open) {
+void TFrTravuno::MostrarAcesso(bool open) {
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), open);
     Utilitrio1->menuAction()->setEnabled(open);
 }
@@ -232,95 +223,23 @@ void TFrTravuno::FormShow() {
         setWindowTitle(QStringLiteral("DRAV Travuno  v") +
                        VersaoPontuada(VersaoArquivo(ProgramFilePath())));
         PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
-        ConectarDRAV();
-        TabSheet1->Label61->clear();
-        if (data_.ApontarContagem(state_.vCaminhoContagem).has_value()) { // failed
-            boxes_->error(kCountNotFound + data_.DBTRAVUNO.databaseName());
+        station_.ConectarDRAV();
+        TabSheet1->LimparDigito();
+        if (station_.ConectarContagem().has_value()) { // failed
+            boxes_->error(station::Station::kCountNotFound + data_.DBTRAVUNO.databaseName());
             Terminate();
             return;
         }
-        ConectarDRAV();
+        station_.ConectarDRAV();
         setWindowTitle(windowTitle() + QStringLiteral(" - ") + state_.vNomeEmpresa);
         PageControl1->setCurrentWidget(TabSheet1);
         data_.TQPesq.open();
-        ATualizar_Generator();
+        station_.ATualizar_Generator();
     });
     // A scanner starts typing as soon as the window is there: its first code must land in the
     // barcode field, not on the page tabs. (The page control is entered on the way.)
     if (!terminated_ && PageControl1->currentWidget() == TabSheet1)
         TabSheet1->FocarEntrada();
-}
-
-void TFrTravuno::ConectarDRAV() {
-    data_.DB_DAT.disconnect();
-    data_.Transaction.deactivate();
-
-    const QString dados = ConfigValue(QStringLiteral("Caminho_Dados"));
-    if (!dados.isEmpty()) {
-        data_.DB_DAT.setDatabaseName(dados);
-        state_.vCaminhoDados = dados;
-        state_.vCaminhoContagem = ConfigValue(QStringLiteral("Caminho_Travuno"));
-    }
-    if (state_.vCaminhoContagem.trimmed().isEmpty())
-        state_.vCaminhoContagem = kDefaultCountDatabase;
-
-    try {
-        data_.DB_DAT.connect();
-        data_.IBTransaction1.start();
-    } catch (...) {
-        // Goes on: the company-name query below meets the same failure and ends the caller.
-        // Without a configuration file the box also says which file to create.
-        boxes_->error(kServerNotFound + state_.vCaminhoDados + MissingConfigNotice());
-    }
-    TabSheet2->Label12->setText(data_.DB_DAT.databaseName());
-    TabSheet2->Label12->repaint();
-
-    data::DataSet& busca = data_.TQBusca;
-    busca.close();
-    busca.setSql(QStringLiteral("select nome from Empresa"));
-    busca.open();
-    state_.vNomeEmpresa = busca.fieldByName(QStringLiteral("NOME")).asString();
-    busca.close();
-
-    if (!ContemDravPonto(state_.vCaminhoDados))
-        return;
-    // DRAV back office: this station registers its own count database while the terminal
-    // registry is empty.
-    ATualizar_Generator();
-    data::DataSet& registro = data_.TBTer_Travuno;
-    registro.close();
-    // Listed by key, the order in which the terminals were added.
-    registro.setSql(QStringLiteral("select * from temp where origem = 'travuno' order by NREG"));
-    registro.open();
-    QTabWidget* paginas = TabSheet2->PageControl2;
-    paginas->setTabVisible(paginas->indexOf(TabSheet2->TabSheet4), false);
-    TabSheet2->TabSheet4->setEnabled(false);
-    if (registro.isEmpty()) {
-        registro.append();
-        registro.setFieldValue(QStringLiteral("CAMPO2"), QStringLiteral("TERMINAL"));
-        registro.setFieldValue(QStringLiteral("CAMPO7"), state_.vCaminhoContagem);
-        registro.setFieldValue(QStringLiteral("ORIGEM"), QStringLiteral("travuno"));
-        registro.post();
-        if (registro.updatesPending())
-            registro.applyUpdates();
-        data_.IBTransaction2.commitRetaining();
-    }
-}
-
-QString TFrTravuno::ATualizar_Generator() {
-    data::DataSet& busca = data_.TQBusca;
-    busca.close();
-    busca.setSql(QStringLiteral("Select max(NREG) as vcodigo from temp"));
-    busca.open();
-    const qint64 maior = busca.fieldByName(QStringLiteral("vcodigo")).asInteger();
-    if (maior > 0) {
-        // A generator statement takes no parameters; the number is written from its value.
-        data_.IBScript.setSql(
-            QStringLiteral("SET GENERATOR TEMP_NREG_GEN TO %1;commit").arg(maior));
-        data_.IBScript.validate();
-        data_.IBScript.execute();
-    }
-    return QString();
 }
 
 // ---- closing ----
@@ -362,10 +281,7 @@ void TFrTravuno::TabSheet1Show() {
 }
 
 void TFrTravuno::PageControl1Enter() {
-    Guarded(*boxes_, [this] {
-        QTabWidget* paginas = TabSheet2->PageControl2;
-        paginas->setTabVisible(paginas->indexOf(TabSheet2->TabSheet4), false);
-    });
+    Guarded(*boxes_, [this] { TabSheet2->OcultarAbaZq(); });
 }
 
 void TFrTravuno::FormKeyDown(int key, Qt::KeyboardModifiers) {
@@ -403,7 +319,7 @@ void TFrTravuno::resizeEvent(QResizeEvent* event) {
 void TFrTravuno::L1Click() {
     Guarded(*boxes_, [this] {
         if (acessoLiberado())
-            setAcesso(false);
+            station_.setAcesso(false);
         gb_senha->show();
         gb_senha->raise();
         EditSenhaEntrada->setFocus();
@@ -413,10 +329,10 @@ void TFrTravuno::L1Click() {
 void TFrTravuno::Button14Click() {
     Guarded(*boxes_, [this] {
         if (ConferirSenha(data_.TQBusca, EditSenhaEntrada->text()) == Senha::Aceita) {
-            setAcesso(true);
+            station_.setAcesso(true);
             EditSenhaEntrada->clear();
             // Focus first: hiding the box that holds it would hand it to just any control.
-            TabSheet1->EDCodigoBarra->setFocus();
+            TabSheet1->FocarEntrada();
             gb_senha->hide();
         } else {
             boxes_->error(kWrongPassword);
@@ -429,7 +345,7 @@ void TFrTravuno::Button14Click() {
 void TFrTravuno::Button15Click() {
     Guarded(*boxes_, [this] {
         EditSenhaEntrada->clear();
-        TabSheet1->EDCodigoBarra->setFocus();
+        TabSheet1->FocarEntrada();
         gb_senha->hide();
     });
 }

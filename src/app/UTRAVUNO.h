@@ -1,10 +1,11 @@
 #pragma once
 
-#include "data/ModuleState.h"
 #include "data/TravunoData.h"
 #include "platform/Alarm.h"
-#include "ui/MessageBoxes.h"
-#include "ui/StationContext.h"
+#include "station/ModuleState.h"
+#include "station/Station.h"
+#include "station/StationContext.h"
+#include "ui/QtMessageBoxes.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -32,9 +33,6 @@ public:
     explicit TFrTravuno(MessageBoxes* boxes = nullptr, QWidget* parent = nullptr);
     ~TFrTravuno() override;
 
-    static const QString kDefaultCountDatabase;
-    static const QString kServerNotFound;
-    static const QString kCountNotFound;
     static const QString kWrongPassword;
 
     QTabWidget* PageControl1 = nullptr;
@@ -66,19 +64,16 @@ public:
     void Button15Click();
     void S1Click();
 
-    // Operations; their errors end the handler that called them.
-    void ConectarDRAV();
-    QString ATualizar_Generator();
-
     data::TravunoData& data() { return data_; }
     ModuleState& state() { return state_; }
     MessageBoxes& boxes() { return *boxes_; }
     Alarm& alarm() { return alarm_; }
     StationContext& context() { return ctx_; }
+    station::Station& station() { return station_; }
     MaintenanceCommands& maintenance() { return *maintenance_; }
 
     // The processing tab and the "Utilitário" menu are open (access control).
-    bool acessoLiberado() const;
+    bool acessoLiberado() const { return station_.acessoLiberado(); }
     // The program was told to end (start-up failure or "Sair").
     bool terminated() const { return terminated_; }
 
@@ -97,7 +92,8 @@ private:
     void buildPasswordBox(QWidget* central);
     void buildMenu();
     void wireEvents();
-    void setAcesso(bool open);
+    // Shows or hides the processing tab and the "Utilitário" menu as access control says.
+    void MostrarAcesso(bool open);
     void Terminate();
 
     std::unique_ptr<QtMessageBoxes> ownBoxes_;
@@ -105,6 +101,7 @@ private:
     data::TravunoData data_;
     ModuleState state_;
     Alarm alarm_;
+    station::Station station_;
     StationContext ctx_;
     std::unique_ptr<MaintenanceCommands> maintenance_;
     bool started_ = false;

@@ -3,8 +3,8 @@
 #include "consolidation/ConsolidationOutput.h"
 #include "consolidation/LinhasTerminal.h"
 #include "data/TravunoData.h"
-#include "ui/MessageBoxes.h"
-#include "ui/StationContext.h"
+#include "station/MessageBoxes.h"
+#include "station/StationContext.h"
 
 #include <vector>
 

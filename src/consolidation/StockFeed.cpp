@@ -5,8 +5,8 @@
 #include "consolidation/TerminalRegistry.h"
 #include "consolidation/UnregisteredFile.h"
 #include "data/TravunoData.h"
-#include "ui/MessageBoxes.h"
-#include "ui/StationContext.h"
+#include "station/MessageBoxes.h"
+#include "station/StationContext.h"
 #include "util/cps.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "consolidation/TerminalRegistry.h"
 
 #include "data/TravunoData.h"
-#include "ui/MessageBoxes.h"
+#include "station/MessageBoxes.h"
 
 #include <optional>
 #include <stdexcept>

@@ -1,9 +1,9 @@
 #include "counting/Produto.h"
 
 #include "counting/Entrada.h"
-#include "data/ModuleState.h"
 #include "data/TravunoData.h"
 #include "data/fb/FbError.h"
+#include "station/ModuleState.h"
 #include "util/cps.h"
 
 #include <ibase.h>

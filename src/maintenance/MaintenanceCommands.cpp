@@ -1,7 +1,7 @@
 #include "maintenance/MaintenanceCommands.h"
 
 #include "data/TravunoData.h"
-#include "ui/MessageBoxes.h"
+#include "station/MessageBoxes.h"
 
 #include <exception>
 

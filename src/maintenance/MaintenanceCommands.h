@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/StationContext.h"
+#include "station/StationContext.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/ConnectionLost.h"
-#include "ui/MessageBoxes.h"
+#include "station/MessageBoxes.h"
 #include "ui/SemConexao.h"
 
 #include <exception>

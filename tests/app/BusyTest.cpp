@@ -1,6 +1,6 @@
-#include "consolidation/ProcessingPage.h"
-#include "counting/CountingPage.h"
 #include "support/StationFixture.h"
+#include "ui/counting/CountingPage.h"
+#include "ui/processing/ProcessingPage.h"
 
 #include <QAction>
 #include <QLineEdit>

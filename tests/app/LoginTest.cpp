@@ -1,7 +1,7 @@
 #include "support/Keyboard.h"
 #include "support/StationFixture.h"
 
-#include "counting/CountingPage.h"
+#include "ui/counting/CountingPage.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -2,8 +2,8 @@
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
 
-#include "consolidation/ProcessingPage.h"
-#include "counting/CountingPage.h"
+#include "ui/counting/CountingPage.h"
+#include "ui/processing/ProcessingPage.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -81,7 +81,7 @@ TEST_F(Startup, UnreachableBackOfficeLeavesTheWindowOpen) {
         TFrTravuno& w = openStation();
 
         ASSERT_EQ(boxes.shown.size(), 2) << boxes.shown.join(QLatin1Char('\n')).toStdString();
-        const QString box = QStringLiteral("error: ") + TFrTravuno::kServerNotFound + c.dados;
+        const QString box = QStringLiteral("error: ") + station::Station::kServerNotFound + c.dados;
         if (c.withConfig)
             EXPECT_EQ(boxes.shown[0], box);
         else
@@ -89,7 +89,7 @@ TEST_F(Startup, UnreachableBackOfficeLeavesTheWindowOpen) {
         EXPECT_EQ(boxes.shown[0].contains(QStringLiteral("travuno-mkdb demo")), !c.withConfig);
         EXPECT_TRUE(boxes.shown[1].startsWith(QStringLiteral("general: ")));
         EXPECT_EQ(w.state().vCaminhoDados, c.dados);
-        EXPECT_EQ(w.state().vCaminhoContagem, TFrTravuno::kDefaultCountDatabase);
+        EXPECT_EQ(w.state().vCaminhoContagem, station::Station::kDefaultCountDatabase);
         EXPECT_EQ(w.TabSheet2->Label12->text(), c.connected);
         EXPECT_TRUE(captionIs(w.windowTitle(), QString())) << w.windowTitle().toStdString();
         EXPECT_FALSE(w.acessoLiberado());
@@ -108,7 +108,7 @@ TEST_F(Startup, UnreachableCountDatabaseEndsTheProgram) {
     w.FormShow();
 
     EXPECT_EQ(boxes.shown,
-              QStringList{QStringLiteral("error: ") + TFrTravuno::kCountNotFound + missing});
+              QStringList{QStringLiteral("error: ") + station::Station::kCountNotFound + missing});
     EXPECT_TRUE(w.terminated());
     EXPECT_EQ(ended.count(), 1);
     EXPECT_TRUE(captionIs(w.windowTitle(), QString())) << w.windowTitle().toStdString();
@@ -125,18 +125,18 @@ TEST_F(Startup, CountDatabaseNameFromTheProfile) {
         QString expected;
     } cases[] = {
         {"both keys", {{dados, backOffice}, {travuno, other}}, other},
-        {"no Caminho_Travuno", {{dados, backOffice}}, TFrTravuno::kDefaultCountDatabase},
+        {"no Caminho_Travuno", {{dados, backOffice}}, station::Station::kDefaultCountDatabase},
         {"blank Caminho_Travuno",
          {{dados, backOffice}, {travuno, QStringLiteral("\" \"")}},
-         TFrTravuno::kDefaultCountDatabase},
-        {"no Caminho_Dados", {{travuno, other}}, TFrTravuno::kDefaultCountDatabase},
+         station::Station::kDefaultCountDatabase},
+        {"no Caminho_Dados", {{travuno, other}}, station::Station::kDefaultCountDatabase},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeConfig(c.keys);
         TFrTravuno& w = openStation(false);
         try {
-            w.ConectarDRAV();
+            w.station().ConectarDRAV();
         } catch (const std::exception&) {
             // without Caminho_Dados the default back office is not there
         }
@@ -146,9 +146,9 @@ TEST_F(Startup, CountDatabaseNameFromTheProfile) {
     // The profile is read again on every call.
     TFrTravuno& w = openStation(false);
     writeConfig({{dados, backOffice}});
-    w.ConectarDRAV();
+    w.station().ConectarDRAV();
     writeConfig({{dados, backOffice}, {travuno, other}});
-    w.ConectarDRAV();
+    w.station().ConectarDRAV();
     EXPECT_EQ(w.state().vCaminhoContagem, other);
 }
 

@@ -4,9 +4,10 @@
 #include "data/DatabaseCreator.h"
 #include "data/TravunoData.h"
 #include "platform/Alarm.h"
+#include "station/Station.h"
+#include "station/StationContext.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestDb.h"
-#include "ui/StationContext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +28,7 @@ protected:
         qputenv("TRAVUNO_DRIVE_C", drive_.path().toLocal8Bit());
         QDir().mkpath(drive_.path() + QStringLiteral("/Travuno"));
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        QObject::connect(&station, &station::Station::backOfficeNamed, [this] { ++reconnects; });
     }
     void TearDown() override {
         db.DBTRAVUNO.disconnect();
@@ -43,15 +45,20 @@ protected:
         ConectarDRAV();
     }
 
+    // The station's own reconnection, on a Conf.ini that names the back office; the DRAV
+    // registry is opened as the processing tab does.
     void ConectarDRAV() {
-        db.DB_DAT.disconnect();
-        db.Transaction.deactivate();
-        db.DB_DAT.setDatabaseName(state.vCaminhoDados);
-        db.DB_DAT.connect();
-        db.IBTransaction1.start();
+        QFile conf(drive_.path() + QStringLiteral("/Travuno/Conf.ini"));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const fb::ConnectParams login = testdb::credentials();
+        conf.write(QStringLiteral("[DADOS]\r\nCaminho_Dados=%1\r\nUsuario_Banco=%2\r\n"
+                                  "Senha_Banco=%3\r\n")
+                       .arg(state.vCaminhoDados, login.user, login.password)
+                       .toUtf8());
+        conf.close();
+        station.ConectarDRAV();
         if (drav_)
             AbrirRegistroDrav(db);
-        ++reconnects;
     }
 
     // A terminal's count database holding rows "barcode|op|quantity" (quantity with a point).
@@ -125,12 +132,8 @@ protected:
     int reconnects = 0;
     int eventsProcessed = 0;
     std::function<void()> onEvents; // runs inside the run's event processing
-    StationContext ctx{db,
-                       state,
-                       boxes,
-                       alarm,
-                       [this] { ConectarDRAV(); },
-                       [this] {
+    station::Station station{db, state, boxes};
+    StationContext ctx{db, state, boxes, alarm, station, [this] {
                            ++eventsProcessed;
                            if (onEvents)
                                onEvents();

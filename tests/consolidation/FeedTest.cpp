@@ -1,9 +1,9 @@
 // Stock feed of both back-office kinds, through the processing page's "Alimentar Estoque".
 #include "ConsolidationFixture.h"
 
-#include "consolidation/ProcessingPage.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "ui/processing/ProcessingPage.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 // Terminal registry of both kinds, the terminal view and the page shown for each kind.
 #include "ConsolidationFixture.h"
 
-#include "consolidation/ProcessingPage.h"
 #include "ui/DataSetModel.h"
+#include "ui/processing/ProcessingPage.h"
 
 #include "support/Keyboard.h"
 

@@ -1,7 +1,7 @@
 // Cross-terminal barcode search and the normalisation of its field.
 #include "ConsolidationFixture.h"
 
-#include "consolidation/ProcessingPage.h"
+#include "ui/processing/ProcessingPage.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -82,7 +82,8 @@ TEST(SearchField, LeavingItWritesThirteenDigits) {
         ModuleState state;
         ScriptedMessageBoxes boxes;
         Alarm alarm;
-        StationContext ctx{db, state, boxes, alarm, [] {}, [] {}};
+        station::Station station(db, state, boxes);
+        StationContext ctx{db, state, boxes, alarm, station, [] {}};
         ProcessingPage page(ctx);
         page.show();
         page.activateWindow();

@@ -11,17 +11,28 @@
 
 namespace {
 
+QTemporaryDir& driveC() {
+    static QTemporaryDir drive;
+    return drive;
+}
+
+// C:\Travuno\Conf.ini naming the back office, with the credentials of the test server.
+void writeConfig(const QString& backOffice) {
+    QFile conf(driveC().path() + QStringLiteral("/Travuno/Conf.ini"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const fb::ConnectParams c = testdb::credentials();
+    QString text =
+        QStringLiteral("[DADOS]\r\nUsuario_Banco=%1\r\nSenha_Banco=%2\r\n").arg(c.user, c.password);
+    if (!backOffice.isEmpty())
+        text += QStringLiteral("Caminho_Dados=%1\r\n").arg(backOffice);
+    conf.write(text.toUtf8());
+}
+
 // Drive C for the whole run: the credentials of the test server, no alarm file.
 void prepareDriveC() {
-    static QTemporaryDir drive;
-    qputenv("TRAVUNO_DRIVE_C", drive.path().toLocal8Bit());
-    QDir().mkpath(drive.path() + QStringLiteral("/Travuno"));
-    QFile conf(drive.path() + QStringLiteral("/Travuno/Conf.ini"));
-    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-    const fb::ConnectParams c = testdb::credentials();
-    conf.write(QStringLiteral("[DADOS]\r\nUsuario_Banco=%1\r\nSenha_Banco=%2\r\n")
-                   .arg(c.user, c.password)
-                   .toUtf8());
+    qputenv("TRAVUNO_DRIVE_C", driveC().path().toLocal8Bit());
+    QDir().mkpath(driveC().path() + QStringLiteral("/Travuno"));
+    writeConfig(QString());
 }
 
 } // namespace
@@ -42,12 +53,8 @@ const BackOffices& backOffices() {
 }
 
 PageTest::PageTest()
-    : ctx{db,
-          state,
-          boxes,
-          alarm,
-          [this] { ConectarDRAV(); },
-          [] { QCoreApplication::processEvents(); }} {}
+    : station(db, state, boxes), ctx{db,    state,   boxes,
+                                     alarm, station, [] { QCoreApplication::processEvents(); }} {}
 
 void PageTest::SetUp() {
     useBackOffice(backOffices().drav);
@@ -75,13 +82,10 @@ void PageTest::TearDown() {
     QLocale::setDefault(QLocale::system());
 }
 
-void PageTest::ConectarDRAV() {
-    db.DB_DAT.disconnect();
-    db.Transaction.deactivate();
-    db.DB_DAT.setDatabaseName(backOffice);
-    state.vCaminhoDados = backOffice;
-    db.DB_DAT.connect();
-    db.IBTransaction1.start();
+void PageTest::useBackOffice(const QString& fbName) {
+    backOffice = fbName;
+    writeConfig(fbName);
+    station.ConectarDRAV();
 }
 
 void PageTest::ready() {

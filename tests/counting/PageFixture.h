@@ -1,13 +1,14 @@
 #pragma once
 
-#include "counting/CountingPage.h"
 #include "data/TravunoData.h"
 #include "platform/Alarm.h"
 #include "support/Keyboard.h"
+#include "station/Station.h"
+#include "station/StationContext.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "ui/DataSetModel.h"
 #include "ui/EnterantZq.h"
-#include "ui/StationContext.h"
+#include "ui/counting/CountingPage.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -54,13 +55,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // What the window's ConectarDRAV does to the back office and the count list.
-    void ConectarDRAV();
-    // Another back office, connected as the window's start-up would.
-    void useBackOffice(const QString& fbName) {
-        backOffice = fbName;
-        ConectarDRAV();
-    }
+    // Another back office, named in Conf.ini and connected as the window's start-up would.
+    void useBackOffice(const QString& fbName);
 
     // Keys as a keyboard or scanner sends them: each press and each release to whatever has
     // the focus at that moment.
@@ -78,6 +74,7 @@ protected:
     ModuleState state;
     PageBoxes boxes;
     Alarm alarm;
+    station::Station station;
     StationContext ctx;
     std::unique_ptr<CountingPage> page;
 

@@ -1,9 +1,9 @@
 // Counting end to end in the station's window on the demo back office: its start-up, its
 // back-office reconnection on every lookup, its Enter key and its F5.
-#include "counting/CountingPage.h"
 #include "support/Keyboard.h"
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
+#include "ui/counting/CountingPage.h"
 
 #include "consolidation/ProcessingPage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/MessageBoxes.h"
+#include "station/MessageBoxes.h"
 
 #include <QStringList>
 #include <deque>

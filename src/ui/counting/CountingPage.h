@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/StationContext.h"
+#include "station/StationContext.h"
 
 #include <QSet>
 #include <QWidget>
@@ -63,6 +63,10 @@ public:
     // The focus where the next scan goes: the barcode field, or "Ok" while a rejected entry
     // waits for it.
     void FocarEntrada();
+
+    // What the window asks of the page.
+    void MostrarStatus(const QString& texto); // the status line, painted at once
+    void LimparDigito();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

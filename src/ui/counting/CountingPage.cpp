@@ -1,4 +1,4 @@
-#include "counting/CountingPage.h"
+#include "ui/counting/CountingPage.h"
 
 #include "counting/CalculoDV.h"
 #include "counting/Contagem.h"
@@ -7,6 +7,7 @@
 #include "data/ConnectionLost.h"
 #include "data/TravunoData.h"
 #include "platform/Alarm.h"
+#include "station/Station.h"
 #include "ui/DataSetModel.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FocusEvents.h"
@@ -453,7 +454,7 @@ void CountingPage::CalculoDV() {
 }
 
 QString CountingPage::BuscaProduto(const QString& vcodigobarra) {
-    ctx_.ConectarDRAV();
+    ctx_.station.ConectarDRAV();
     if (ContemDrav(ctx_.state.vCaminhoDados) &&
         ClassificarEntrada(vcodigobarra) != TipoEntrada::Codigo) {
         DBGrid6->setGeometry(125, 97, 625, 355);
@@ -533,4 +534,13 @@ void CountingPage::MostrarPesquisa() {
     // the search still wins.
     if (QApplication::focusWidget() != EdPesqBarra)
         EdPesqBarra->setFocus(Qt::ShortcutFocusReason);
+}
+
+void CountingPage::MostrarStatus(const QString& texto) {
+    Label11->setText(texto);
+    Label11->repaint();
+}
+
+void CountingPage::LimparDigito() {
+    Label61->clear();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "consolidation/ConsolidationOutput.h"
-#include "ui/StationContext.h"
+#include "station/StationContext.h"
 
 #include <QWidget>
 
@@ -74,6 +74,11 @@ public:
     void CanectarTerminal_ZQ();
     void Button10Click();
     void Edit9Exit();
+
+    // What the window asks of the page.
+    void MostrarBancoDados(const QString& nome); // the back office's database name, painted at once
+    void DesativarPaginaZq();                    // a DRAV back office: the ZQ page is not for it
+    void OcultarAbaZq();                         // the ZQ page never shows a tab of its own
 
     // A feed or search is running (the window waits for it before closing). While it runs, the
     // commands that could start another run or change the registry are disabled and do nothing.

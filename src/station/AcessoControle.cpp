@@ -1,4 +1,4 @@
-#include "app/AcessoControle.h"
+#include "station/AcessoControle.h"
 
 #include "data/DataSet.h"
 #include "data/fb/FbError.h"

@@ -1,13 +1,14 @@
-#include "consolidation/ProcessingPage.h"
+#include "ui/processing/ProcessingPage.h"
 
 #include "consolidation/BarcodeSearch.h"
 #include "consolidation/StockFeed.h"
 #include "consolidation/TerminalRegistry.h"
 #include "data/TravunoData.h"
+#include "station/MessageBoxes.h"
+#include "station/Station.h"
 #include "ui/DataSetModel.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FocusEvents.h"
-#include "ui/MessageBoxes.h"
 #include "util/cps.h"
 
 #include <QBoxLayout>
@@ -287,7 +288,7 @@ void ProcessingPage::TabSheet2Show() {
         return;
     RenovarConexoes(ctx_.db, paginaZq() ? TipoRegistro::Zq : TipoRegistro::Drav);
     if (ctx_.state.vCaminhoDados.isEmpty())
-        ctx_.ConectarDRAV();
+        ctx_.station.ConectarDRAV();
     if (!ContemZq(ctx_.state.vCaminhoDados)) {
         AbrirRegistroDrav(ctx_.db);
         return;
@@ -295,7 +296,7 @@ void ProcessingPage::TabSheet2Show() {
     PageControl2->setTabVisible(PageControl2->indexOf(TabSheet3), false);
     PageControl2->setCurrentWidget(TabSheet4);
     GarantirRegistro(ctx_.db, TipoRegistro::Zq);
-    ctx_.ConectarDRAV();
+    ctx_.station.ConectarDRAV();
     BTVisalizarClick();
     ctx_.db.TQPesq.close();
 }
@@ -394,4 +395,18 @@ void ProcessingPage::Button10Click() {
 
 void ProcessingPage::Edit9Exit() {
     Edit9->setText(ChaveTreze(Edit9->text()));
+}
+
+void ProcessingPage::MostrarBancoDados(const QString& nome) {
+    Label12->setText(nome);
+    Label12->repaint();
+}
+
+void ProcessingPage::DesativarPaginaZq() {
+    OcultarAbaZq();
+    TabSheet4->setEnabled(false);
+}
+
+void ProcessingPage::OcultarAbaZq() {
+    PageControl2->setTabVisible(PageControl2->indexOf(TabSheet4), false);
 }

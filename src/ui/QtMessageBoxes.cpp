@@ -1,4 +1,4 @@
-#include "ui/MessageBoxes.h"
+#include "ui/QtMessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -1,0 +1,95 @@
+#include "station/Station.h"
+
+#include "data/SingleValue.h"
+#include "data/TravunoData.h"
+#include "platform/Settings.h"
+#include "station/MessageBoxes.h"
+
+namespace station {
+
+const QString Station::kDefaultCountDatabase =
+    QStringLiteral("127.0.0.1:C:\\Travuno\\Dados\\TRAVUNO.FDB");
+const QString Station::kServerNotFound = QStringLiteral(
+    "Não foi possível localizar o servidor!\r  -  Verifique se este computador esta na rede\r  -  "
+    "Verifique se o servidor esta na rede\r");
+const QString Station::kCountNotFound = QStringLiteral("Não foi possível localizar ao banco!\r");
+
+Station::Station(data::TravunoData& db, ModuleState& state, MessageBoxes& boxes)
+    : db_(db), state_(state), boxes_(boxes) {}
+
+void Station::ConectarDRAV() {
+    db_.DB_DAT.disconnect();
+    db_.Transaction.deactivate();
+
+    const QString dados = ConfigValue(QStringLiteral("Caminho_Dados"));
+    if (!dados.isEmpty()) {
+        db_.DB_DAT.setDatabaseName(dados);
+        state_.vCaminhoDados = dados;
+        state_.vCaminhoContagem = ConfigValue(QStringLiteral("Caminho_Travuno"));
+    }
+    if (state_.vCaminhoContagem.trimmed().isEmpty())
+        state_.vCaminhoContagem = kDefaultCountDatabase;
+
+    try {
+        db_.DB_DAT.connect();
+        db_.IBTransaction1.start();
+    } catch (...) {
+        // Goes on: the company-name question below meets the same failure and ends the caller.
+        // Without a configuration file the box also says which file to create.
+        boxes_.error(kServerNotFound + state_.vCaminhoDados + MissingConfigNotice());
+    }
+    emit backOfficeNamed(db_.DB_DAT.databaseName());
+
+    state_.vNomeEmpresa = data::SingleValue(db_.TQBusca, QStringLiteral("select nome from Empresa"),
+                                            QStringLiteral("NOME"));
+    db_.TQBusca.close();
+
+    if (!ContemDravPonto(state_.vCaminhoDados))
+        return;
+    ATualizar_Generator();
+    RegistrarTerminalProprio();
+}
+
+// A DRAV station registers its own count database while the terminal registry is empty.
+void Station::RegistrarTerminalProprio() {
+    data::DataSet& registro = db_.TBTer_Travuno;
+    registro.close();
+    registro.setSql(data::TravunoData::kRegistrySql);
+    registro.open();
+    emit dravConfigured();
+    if (!registro.isEmpty())
+        return;
+    registro.append();
+    registro.setFieldValue(QStringLiteral("CAMPO2"), QStringLiteral("TERMINAL"));
+    registro.setFieldValue(QStringLiteral("CAMPO7"), state_.vCaminhoContagem);
+    registro.setFieldValue(QStringLiteral("ORIGEM"), QStringLiteral("travuno"));
+    registro.post();
+    if (registro.updatesPending())
+        registro.applyUpdates();
+    db_.IBTransaction2.commitRetaining();
+}
+
+QString Station::ATualizar_Generator() {
+    const qint64 maior =
+        data::SingleValue(db_.TQBusca, QStringLiteral("Select max(NREG) as vcodigo from temp"),
+                          QStringLiteral("vcodigo"))
+            .toLongLong();
+    if (maior > 0) {
+        // A generator statement takes no parameters; the number is written from its value.
+        db_.IBScript.setSql(QStringLiteral("SET GENERATOR TEMP_NREG_GEN TO %1;commit").arg(maior));
+        db_.IBScript.validate();
+        db_.IBScript.execute();
+    }
+    return QString();
+}
+
+std::optional<QString> Station::ConectarContagem() {
+    return db_.ApontarContagem(state_.vCaminhoContagem);
+}
+
+void Station::setAcesso(bool aberto) {
+    acesso_ = aberto;
+    emit acessoChanged(aberto);
+}
+
+} // namespace station

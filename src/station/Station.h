@@ -1,0 +1,64 @@
+#pragma once
+
+#include "station/ModuleState.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace data {
+class TravunoData;
+}
+class MessageBoxes;
+
+namespace station {
+
+// The station's core, free of widgets: the back-office connection and what comes with it (the
+// company name, the station's own row of the terminal registry, the TEMP key generator, the
+// back-office kind), the count database of this station, and access control. The window and the
+// pages call it; it tells them what to show through its signals and the errors it raises.
+class Station : public QObject {
+    Q_OBJECT
+public:
+    Station(data::TravunoData& db, ModuleState& state, MessageBoxes& boxes);
+
+    static const QString kDefaultCountDatabase;
+    static const QString kServerNotFound;
+    static const QString kCountNotFound;
+
+    data::TravunoData& db() const { return db_; }
+    ModuleState& state() const { return state_; }
+
+    // Reconnects the back office after a fresh read of the configuration, reads the company
+    // name and, on a DRAV back office, brings the TEMP generator up to date and registers this
+    // station's count database while the registry is empty. An unreachable back office is
+    // reported in a box and the company-name question then raises the client's error.
+    void ConectarDRAV();
+    // Sets TEMP_NREG_GEN to the highest NREG of TEMP (left alone while TEMP is empty).
+    QString ATualizar_Generator();
+    // Points the count connection at this station's count database; the failure's message when
+    // it cannot be reached.
+    std::optional<QString> ConectarContagem();
+
+    // Access control: the processing page and the maintenance menu are open (after an operator's
+    // password or the master password, see ConferirSenha) or closed.
+    bool acessoLiberado() const { return acesso_; }
+    void setAcesso(bool aberto);
+
+signals:
+    // The back office was (re)connected; `nome` is the connection's database name.
+    void backOfficeNamed(const QString& nome);
+    // The back office is of the DRAV kind: the ZQ page is not for it.
+    void dravConfigured();
+    void acessoChanged(bool aberto);
+
+private:
+    void RegistrarTerminalProprio();
+
+    data::TravunoData& db_;
+    ModuleState& state_;
+    MessageBoxes& boxes_;
+    bool acesso_ = false;
+};
+
+} // namespace station
