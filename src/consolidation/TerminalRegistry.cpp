@@ -51,7 +51,7 @@ void gravar(data::TravunoData& db, TipoRegistro tipo) {
 
 void AbrirRegistroDrav(data::TravunoData& db) {
     db.TBTer_Travuno.close();
-    db.TBTer_Travuno.setSql(kRegistroDravSql);
+    db.TBTer_Travuno.setSql(data::TravunoData::kRegistrySql);
     db.TBTer_Travuno.open();
     db.TBTer_Travuno.fetchAll(); // a short list, shown whole
 }
@@ -60,7 +60,8 @@ void GarantirRegistro(data::TravunoData& db, TipoRegistro tipo) {
     data::DataSet& ds = registro(db, tipo);
     if (ds.active())
         return;
-    ds.setSql(tipo == TipoRegistro::Drav ? kRegistroDravSql : kRegistroZqSql);
+    ds.setSql(tipo == TipoRegistro::Drav ? data::TravunoData::kRegistrySql
+                                         : data::TravunoData::kTerminalSql);
     ds.open();
     ds.fetchAll();
 }

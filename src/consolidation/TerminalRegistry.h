@@ -13,10 +13,6 @@ class MessageBoxes;
 // rows tagged 'travuno' on a DRAV back office (TBTer_Travuno), TRAVUNO_TERMINAL on a ZQ one
 // (TQTerminal). Both lists are read by key, which is the order in which entries were added.
 
-inline const QString kRegistroDravSql =
-    QStringLiteral("select * from temp  where origem = 'travuno' order by NREG");
-inline const QString kRegistroZqSql = QStringLiteral("select * from  TRAVUNO_TERMINAL order by ID");
-
 struct Terminal {
     QString caminho; // count database name, host:path
     QString nome;

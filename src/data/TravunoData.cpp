@@ -8,9 +8,11 @@ const QString TravunoData::kDefaultBackOffice =
     QStringLiteral("127.0.0.1:C:\\Travuno\\Dados\\DRAV.FDB");
 const QString TravunoData::kCountListSql =
     QStringLiteral("select * from CONTAGEM order by nreg desc");
+// The registries are listed by key: the order in which the terminals were added.
 const QString TravunoData::kRegistrySql =
-    QStringLiteral("select * from temp  where origem = 'travuno'");
-const QString TravunoData::kTerminalSql = QStringLiteral("select * from  TRAVUNO_TERMINAL");
+    QStringLiteral("select * from temp  where origem = 'travuno' order by NREG");
+const QString TravunoData::kTerminalSql =
+    QStringLiteral("select * from  TRAVUNO_TERMINAL order by ID");
 
 namespace {
 

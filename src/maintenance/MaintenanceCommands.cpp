@@ -1,5 +1,6 @@
 #include "maintenance/MaintenanceCommands.h"
 
+#include "data/RollbackGuard.h"
 #include "data/TravunoData.h"
 #include "station/MessageBoxes.h"
 
@@ -17,20 +18,16 @@ void MaintenanceCommands::zerar(const QString& pergunta, data::DataSet& ds, data
     if (ctx_.boxes.question(pergunta)) {
         setStatus_(kAguarde);
         try {
+            // A column that was never zeroed must not look zeroed: the count would be fed on top.
+            data::RollbackGuard unidade(tr);
             ds.close();
             ds.setSql(sql);
             ds.execSQL();
             ds.close();
             if (!sqlDepois.isEmpty())
                 ds.setSql(sqlDepois);
-            tr.commit();
+            unidade.commit();
         } catch (const std::exception& e) {
-            // A column that was never zeroed must not look zeroed: the count would be fed on top.
-            try {
-                tr.rollback();
-            } catch (...) {
-                // the server may be gone; its transaction goes with it
-            }
             if (!sqlDepois.isEmpty())
                 ds.setSql(sqlDepois);
             setStatus_(QString());
