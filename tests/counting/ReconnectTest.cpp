@@ -1,11 +1,11 @@
 // Counting goes on across lost connections: attachments killed from another connection, a
 // server stopped and started again, and a commit whose answer never came back.
-#include "consolidation/ProcessingPage.h"
-#include "counting/CountingPage.h"
 #include "support/Keyboard.h"
 #include "support/PrivateServer.h"
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
+#include "ui/counting/CountingPage.h"
+#include "ui/processing/ProcessingPage.h"
 
 #include <QApplication>
 #include <QLineEdit>

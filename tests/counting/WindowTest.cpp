@@ -5,7 +5,7 @@
 #include "support/TestDb.h"
 #include "ui/counting/CountingPage.h"
 
-#include "consolidation/ProcessingPage.h"
+#include "ui/processing/ProcessingPage.h"
 
 #include <QApplication>
 #include <QGroupBox>
