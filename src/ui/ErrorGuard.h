@@ -2,7 +2,7 @@
 
 #include "data/ConnectionLost.h"
 #include "station/MessageBoxes.h"
-#include "ui/SemConexao.h"
+#include "station/SemConexao.h"
 
 #include <exception>
 #include <utility>

@@ -1,17 +1,17 @@
 #include "ui/counting/CountingPage.h"
 
-#include "counting/CalculoDV.h"
 #include "counting/Contagem.h"
 #include "counting/Entrada.h"
+#include "counting/FluxoEntrada.h"
 #include "counting/Produto.h"
 #include "data/ConnectionLost.h"
 #include "data/TravunoData.h"
 #include "platform/Alarm.h"
+#include "station/SemConexao.h"
 #include "station/Station.h"
 #include "ui/DataSetModel.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FocusEvents.h"
-#include "ui/SemConexao.h"
 #include "util/Conversao.h"
 #include "util/cps.h"
 
@@ -33,15 +33,7 @@
 namespace {
 
 const QString kNaoEncontrado = QStringLiteral("CÓDIGO DE BARRA NÃO ENCONTRADO");
-const QString kErrado = QStringLiteral("Código de Barra errado, verifique!");
-const QString kInvalido = QStringLiteral("Código de Barra inválido, verifique!");
 const QString kErroGravar = QStringLiteral("Erro ao lançar produto, VERIFIQUE!");
-const QString kTenteDeNovo =
-    QStringLiteral("A leitura não foi gravada: tecle Enter para tentar de novo.");
-const QString kNaoConfirmada = QStringLiteral(
-    "Não foi possível confirmar a última leitura: a conexão com o banco de contagem caiu "
-    "durante a gravação.\rConfira na lista se ela foi gravada antes de ler o código de novo.");
-
 const QColor kNavy(0, 0, 128);
 
 // The barcode field. The entry handler runs while the field is losing the focus and gives the
@@ -293,66 +285,8 @@ void CountingPage::EDCodigoBarraExit() {
     if (saindo_)
         return;
     saindo_ = true;
-    Guarded(ctx_.boxes, [this] { SaidaReconectando(); });
+    Guarded(ctx_.boxes, [this] { Mostrar(ProcessarEntrada(ctx_, EDCodigoBarra->text())); });
     saindo_ = false;
-}
-
-// A server restart or a killed connection must not stop the counting: the entry that meets a
-// lost connection connects that database again and runs once more, as long as nothing of it was
-// stored. Each database is connected again at most once per entry; a second loss means the
-// server cannot be reached now.
-void CountingPage::SaidaReconectando() {
-    QStringList reconectados;
-    for (;;) {
-        try {
-            Saida();
-            return;
-        } catch (const GravacaoNaoConfirmada& e) {
-            NaoConfirmada(e);
-            return;
-        } catch (const data::ConnectionLost& e) {
-            if (reconectados.contains(e.objectName())) {
-                SemConexao(e);
-                return;
-            }
-            reconectados << e.objectName();
-            data::Database& banco =
-                e.objectName() == ctx_.db.DB_DAT.objectName() ? ctx_.db.DB_DAT : ctx_.db.DBTRAVUNO;
-            try {
-                banco.connect();
-            } catch (const data::ConnectionLost& f) {
-                SemConexao(f);
-                return;
-            }
-        }
-    }
-}
-
-// Nothing was stored: the field keeps the entry, so that Enter tries it again.
-void CountingPage::SemConexao(const data::ConnectionLost& e) {
-    ctx_.boxes.error(TextoSemConexao(e, kTenteDeNovo));
-    FocarEntrada();
-}
-
-// The row may be stored or not: it must not be inserted again. The operator checks the list,
-// read afresh.
-void CountingPage::NaoConfirmada(const data::ConnectionLost& e) {
-    ModuleState& st = ctx_.state;
-    try {
-        ctx_.db.DBTRAVUNO.connect();
-        ctx_.db.TQPesq.close();
-        ctx_.db.TQPesq.open();
-    } catch (const data::ConnectionLost&) {
-        // still unreachable: the list shows nothing until the next entry reads it
-    }
-    st.vCodigoBarra.clear();
-    EDOp->clear();
-    EDQtde->clear();
-    Label61->clear();
-    EDCodigoBarra->clear();
-    ctx_.db.TQBusca.close();
-    ctx_.boxes.error(kNaoConfirmada + QStringLiteral("\r\r") + e.message());
-    FocarEntrada();
 }
 
 void CountingPage::FocarEntrada() {
@@ -362,73 +296,76 @@ void CountingPage::FocarEntrada() {
         EDCodigoBarra->setFocus(Qt::OtherFocusReason);
 }
 
-void CountingPage::Saida() {
-    ModuleState& st = ctx_.state;
-    st.vDescricaoProduto.clear();
+// Shows what the entry came to and puts the focus where the next scan goes.
+void CountingPage::Mostrar(const ResultadoEntrada& r) {
+    using Tipo = ResultadoEntrada::Tipo;
     Pintar(Label11, Qt::blue);
+    if (EDCodigoBarra->text() != r.texto)
+        EDCodigoBarra->setText(r.texto);
+    if (r.op)
+        EDOp->setText(*r.op);
+    if (r.qtde)
+        EDQtde->setText(*r.qtde);
+    if (r.digito)
+        Label61->setText(*r.digito);
+    if (r.grade)
+        MostrarGrade();
+    if (r.gravacao) {
+        Label11->setText(r.produto);
+        if (r.produto.isEmpty()) {
+            Pintar(Label11, Qt::red);
+            Label11->setText(kNaoEncontrado);
+            ctx_.alarm.play();
+        }
+        if (!r.gravada)
+            ErroAoGravar();
+    }
 
-    const QString texto = EDCodigoBarra->text().trimmed();
-    if (EDCodigoBarra->text() != texto)
-        EDCodigoBarra->setText(texto);
-    switch (ClassificarEntrada(texto)) {
-    case TipoEntrada::Vazia:
+    switch (r.tipo) {
+    case Tipo::Vazia:
         return;
-    case TipoEntrada::Nome:
-        Label11->setText(BuscaProduto(texto));
+    case Tipo::Nome:
+        Label11->setText(r.produto);
         return;
-    case TipoEntrada::Codigo:
+    case Tipo::Rejeitada:
+        Rejeitar(r.mensagem);
+        return;
+    case Tipo::Erro:
+        ctx_.boxes.generalError(r.mensagem);
+        return;
+    case Tipo::SemConexao:
+        // Nothing was stored: the field keeps the entry, so that Enter tries it again.
+        ctx_.boxes.error(r.mensagem);
+        FocarEntrada();
+        return;
+    case Tipo::NaoConfirmada:
+        LimparEntrada();
+        ctx_.boxes.error(r.mensagem);
+        FocarEntrada();
+        return;
+    case Tipo::Registrada:
         break;
     }
+    LimparEntrada();
+    EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+}
 
-    EDOp->setText(SinalDaEntrada(texto));
-    const Quantidade quantidade = VarrerEntrada(texto, st.vSinal, st.vCodigoBarra, QLocale());
-    EDQtde->setText(TextoQuantidade(quantidade, QLocale()));
-    st.vCodigoBarra = NormalizarCodigo(st.vCodigoBarra);
-
-    if (!BarraContem(ctx_.db, ChaveTreze(st.vCodigoBarra))) {
-        switch (VerificacaoExigida(st.vCodigoBarra)) {
-        case Verificacao::Errado:
-            Rejeitar(kErrado);
-            EDOp->clear();
-            EDQtde->clear();
-            return;
-        case Verificacao::Digito:
-            try {
-                CalculoDV();
-            } catch (const ConversionError&) {
-                Rejeitar(kInvalido);
-                return;
-            }
-            if (st.vCodigoBarra.right(1) != Label61->text().trimmed()) {
-                Rejeitar(kErrado);
-                return;
-            }
-            break;
-        case Verificacao::Nenhuma:
-            break;
-        }
-    }
-
-    Label11->setText(BuscaProduto(st.vCodigoBarra));
-    const QString descricao = st.vDescricaoProduto;
-    if (Label11->text().isEmpty()) {
-        Pintar(Label11, Qt::red);
-        Label11->setText(kNaoEncontrado);
-        ctx_.alarm.play();
-    }
-    Gravar(st.vCodigoBarra, EDOp->text(), EDQtde->text(), descricao.trimmed());
-
-    // Read afresh, whatever closed the list meanwhile.
-    ctx_.db.TQPesq.close();
-    ctx_.db.TQPesq.open();
-
-    st.vCodigoBarra.clear();
+// Ready for the next entry.
+void CountingPage::LimparEntrada() {
     EDOp->clear();
     EDQtde->clear();
     Label61->clear();
     EDCodigoBarra->clear();
-    ctx_.db.TQBusca.close();
-    EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+}
+
+void CountingPage::MostrarGrade() {
+    DBGrid6->setGeometry(125, 97, 625, 355);
+    DBGrid6->show();
+    DBGrid6->raise();
+    // The rows were read while the grid was hidden: a screenful now, the rest as it scrolls.
+    if (DSPesquisa->canFetchMore({}))
+        DSPesquisa->fetchMore({});
+    DBGrid6->setFocus(Qt::OtherFocusReason);
 }
 
 void CountingPage::Rejeitar(const QString& mensagem) {
@@ -446,26 +383,6 @@ void CountingPage::Button2Click() {
         EDCodigoBarra->setFocus(Qt::OtherFocusReason);
         Panel1->hide();
     });
-}
-
-void CountingPage::CalculoDV() {
-    Label61->clear();
-    Label61->setText(DigitoVerificador(ctx_.state.vCodigoBarra));
-}
-
-QString CountingPage::BuscaProduto(const QString& vcodigobarra) {
-    ctx_.station.ConectarDRAV();
-    if (ContemDrav(ctx_.state.vCaminhoDados) &&
-        ClassificarEntrada(vcodigobarra) != TipoEntrada::Codigo) {
-        DBGrid6->setGeometry(125, 97, 625, 355);
-        DBGrid6->show();
-        DBGrid6->raise();
-        PesquisarPorNome(ctx_.db, vcodigobarra);
-        ctx_.db.TQPesq.open();
-        DBGrid6->setFocus(Qt::OtherFocusReason);
-        return {};
-    }
-    return ProcurarPorCodigo(ctx_.db, ctx_.state, vcodigobarra);
 }
 
 void CountingPage::DBGrid6KeyPress(QChar key) {
@@ -498,14 +415,16 @@ QString CountingPage::Gravar(const QString& vcodigobarra, const QString& vop, co
     } catch (const data::ConnectionLost&) {
         throw; // the entry connects again, or tells that the row is unconfirmed
     } catch (...) {
-        ctx_.boxes.error(kErroGravar);
-        EDCodigoBarra->clear();
-        Label61->clear();
-        EDOp->clear();
-        EDQtde->clear();
-        EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+        ErroAoGravar();
     }
     return {};
+}
+
+// The row was not stored: the operator is told, and the entry starts over.
+void CountingPage::ErroAoGravar() {
+    ctx_.boxes.error(kErroGravar);
+    LimparEntrada();
+    EDCodigoBarra->setFocus(Qt::OtherFocusReason);
 }
 
 void CountingPage::EdPesqBarraExit() {

@@ -12,10 +12,8 @@ class QGroupBox;
 class QTableView;
 class QFrame;
 class DataSetModel;
+struct ResultadoEntrada;
 class QResizeEvent;
-namespace data {
-class ConnectionLost;
-}
 
 // The counting page ("Travuno" tab, TabSheet1): barcode entry, check digit, product lookup,
 // count recording, the counted-rows list and the search of an already counted code.
@@ -54,8 +52,6 @@ public:
     void EdPesqBarraExit();
     void DBGrid6KeyPress(QChar key);
     void DBGrid6KeyUp(int key);
-    void CalculoDV();
-    QString BuscaProduto(const QString& vcodigobarra);
     QString Gravar(const QString& vcodigobarra, const QString& vop, const QString& vqtde,
                    const QString& vdesc);
     // F5/F3: show the search box and put the focus in its field.
@@ -73,11 +69,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SaidaReconectando();
-    void Saida();
+    void Mostrar(const ResultadoEntrada& r);
     void Rejeitar(const QString& mensagem);
-    void SemConexao(const data::ConnectionLost& e);
-    void NaoConfirmada(const data::ConnectionLost& e);
+    void LimparEntrada();
+    void MostrarGrade();
+    void ErroAoGravar();
     void Escolher();
 
     StationContext& ctx_;

@@ -1,4 +1,4 @@
-#include "ui/SemConexao.h"
+#include "station/SemConexao.h"
 
 #include "data/ConnectionLost.h"
 

@@ -1,0 +1,176 @@
+#include "counting/FluxoEntrada.h"
+
+#include "counting/CalculoDV.h"
+#include "counting/Contagem.h"
+#include "counting/Entrada.h"
+#include "counting/Produto.h"
+#include "data/ConnectionLost.h"
+#include "data/TravunoData.h"
+#include "station/SemConexao.h"
+#include "station/Station.h"
+#include "station/StationContext.h"
+#include "util/Conversao.h"
+#include "util/cps.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <exception>
+
+namespace {
+
+const QString kErrado = QStringLiteral("Código de Barra errado, verifique!");
+const QString kInvalido = QStringLiteral("Código de Barra inválido, verifique!");
+const QString kTenteDeNovo =
+    QStringLiteral("A leitura não foi gravada: tecle Enter para tentar de novo.");
+const QString kNaoConfirmada = QStringLiteral(
+    "Não foi possível confirmar a última leitura: a conexão com o banco de contagem caiu "
+    "durante a gravação.\rConfira na lista se ela foi gravada antes de ler o código de novo.");
+
+using Tipo = ResultadoEntrada::Tipo;
+
+void Rejeitar(ResultadoEntrada& r, const QString& mensagem) {
+    r.tipo = Tipo::Rejeitada;
+    r.mensagem = mensagem;
+}
+
+// One run of the entry; a lost connection leaves it as data::ConnectionLost.
+void Entrada(StationContext& ctx, ResultadoEntrada& r) {
+    ModuleState& st = ctx.state;
+    st.vDescricaoProduto.clear();
+
+    switch (ClassificarEntrada(r.texto)) {
+    case TipoEntrada::Vazia:
+        r.tipo = Tipo::Vazia;
+        return;
+    case TipoEntrada::Nome:
+        r.tipo = Tipo::Nome;
+        r.produto = BuscaProduto(ctx, r.texto, &r.grade);
+        return;
+    case TipoEntrada::Codigo:
+        break;
+    }
+
+    r.op = SinalDaEntrada(r.texto);
+    const Quantidade quantidade = VarrerEntrada(r.texto, st.vSinal, st.vCodigoBarra, QLocale());
+    r.qtde = TextoQuantidade(quantidade, QLocale());
+    st.vCodigoBarra = NormalizarCodigo(st.vCodigoBarra);
+
+    if (!BarraContem(ctx.db, ChaveTreze(st.vCodigoBarra))) {
+        switch (VerificacaoExigida(st.vCodigoBarra)) {
+        case Verificacao::Errado:
+            Rejeitar(r, kErrado);
+            r.op = QString();
+            r.qtde = QString();
+            return;
+        case Verificacao::Digito:
+            r.digito = QString();
+            try {
+                r.digito = DigitoVerificador(st.vCodigoBarra);
+            } catch (const ConversionError&) {
+                Rejeitar(r, kInvalido);
+                return;
+            }
+            if (st.vCodigoBarra.right(1) != r.digito->trimmed()) {
+                Rejeitar(r, kErrado);
+                return;
+            }
+            break;
+        case Verificacao::Nenhuma:
+            break;
+        }
+    }
+
+    r.produto = BuscaProduto(ctx, st.vCodigoBarra);
+    const QString descricao = st.vDescricaoProduto;
+    r.gravacao = true;
+    try {
+        GravarContagem(ctx.db, st.vCodigoBarra, *r.op, *r.qtde, descricao.trimmed());
+    } catch (const data::ConnectionLost&) {
+        throw; // connected again and run once more, or told as unconfirmed
+    } catch (...) {
+        r.gravada = false;
+    }
+    r.tipo = Tipo::Registrada;
+
+    // Read afresh, whatever closed the list meanwhile.
+    ctx.db.TQPesq.close();
+    ctx.db.TQPesq.open();
+
+    st.vCodigoBarra.clear();
+    ctx.db.TQBusca.close();
+}
+
+// The row may be stored or not: it must not be inserted again. The list is read afresh so that
+// the operator can check it.
+void NaoConfirmada(StationContext& ctx, ResultadoEntrada& r, const data::ConnectionLost& e) {
+    try {
+        ctx.db.DBTRAVUNO.connect();
+        ctx.db.TQPesq.close();
+        ctx.db.TQPesq.open();
+    } catch (const data::ConnectionLost&) {
+        // still unreachable: the list shows nothing until the next entry reads it
+    }
+    ctx.state.vCodigoBarra.clear();
+    ctx.db.TQBusca.close();
+    r.tipo = Tipo::NaoConfirmada;
+    r.mensagem = kNaoConfirmada + QStringLiteral("\r\r") + e.message();
+}
+
+void SemConexao(ResultadoEntrada& r, const data::ConnectionLost& e) {
+    r.tipo = Tipo::SemConexao;
+    r.mensagem = TextoSemConexao(e, kTenteDeNovo);
+}
+
+} // namespace
+
+QString BuscaProduto(StationContext& ctx, const QString& vcodigobarra, bool* grade) {
+    ctx.station.ConectarDRAV();
+    if (ContemDrav(ctx.state.vCaminhoDados) &&
+        ClassificarEntrada(vcodigobarra) != TipoEntrada::Codigo) {
+        if (grade)
+            *grade = true; // shown even when the search fails: empty then
+        PesquisarPorNome(ctx.db, vcodigobarra);
+        ctx.db.TQPesq.open();
+        return {};
+    }
+    return ProcurarPorCodigo(ctx.db, ctx.state, vcodigobarra);
+}
+
+// A server restart or a killed connection must not stop the counting: each database is
+// connected again at most once per entry; a second loss means the server cannot be reached now.
+ResultadoEntrada ProcessarEntrada(StationContext& ctx, const QString& textoDoCampo) {
+    QStringList reconectados;
+    for (;;) {
+        ResultadoEntrada r;
+        r.texto = textoDoCampo.trimmed();
+        try {
+            Entrada(ctx, r);
+            return r;
+        } catch (const GravacaoNaoConfirmada& e) {
+            NaoConfirmada(ctx, r, e);
+            return r;
+        } catch (const data::ConnectionLost& e) {
+            if (reconectados.contains(e.objectName())) {
+                SemConexao(r, e);
+                return r;
+            }
+            reconectados << e.objectName();
+            data::Database& banco =
+                e.objectName() == ctx.db.DB_DAT.objectName() ? ctx.db.DB_DAT : ctx.db.DBTRAVUNO;
+            try {
+                banco.connect();
+            } catch (const data::ConnectionLost& f) {
+                SemConexao(r, f);
+                return r;
+            }
+        } catch (const std::exception& e) {
+            r.tipo = Tipo::Erro;
+            r.mensagem = QString::fromUtf8(e.what());
+            return r;
+        } catch (...) {
+            r.tipo = Tipo::Erro;
+            r.mensagem = QStringLiteral("Erro desconhecido");
+            return r;
+        }
+    }
+}
