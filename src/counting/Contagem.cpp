@@ -1,34 +1,26 @@
 #include "counting/Contagem.h"
 
+#include "data/RollbackGuard.h"
 #include "data/TravunoData.h"
 #include "util/cps.h"
 
 void GravarContagem(data::TravunoData& db, const QString& codigobarra, const QString& op,
                     const QString& qtde, const QString& desc) {
     data::DataSet& t = db.TBContagem;
+    data::RollbackGuard unidade(db.IBTransaction3); // the next entry starts clean
+    t.close();
+    t.clearSql();
+    t.setSql(QStringLiteral("insert into CONTAGEM(CODIGOBARRA,OP,QTDE,DESCRICAO)values "
+                            "(:codigobarra,:op, :qtde, :DESCRICAO)"));
+    t.setParam(QStringLiteral("codigobarra"), codigobarra);
+    t.setParam(QStringLiteral("op"), op);
+    t.setParam(QStringLiteral("qtde"), TrocaTexto(qtde, QStringLiteral(","), QStringLiteral(".")));
+    t.setParam(QStringLiteral("DESCRICAO"), desc.left(55));
+    t.execSQL();
     try {
-        t.close();
-        t.clearSql();
-        t.setSql(QStringLiteral("insert into CONTAGEM(CODIGOBARRA,OP,QTDE,DESCRICAO)values "
-                                "(:codigobarra,:op, :qtde, :DESCRICAO)"));
-        t.setParam(QStringLiteral("codigobarra"), codigobarra);
-        t.setParam(QStringLiteral("op"), op);
-        t.setParam(QStringLiteral("qtde"),
-                   TrocaTexto(qtde, QStringLiteral(","), QStringLiteral(".")));
-        t.setParam(QStringLiteral("DESCRICAO"), desc.left(55));
-        t.execSQL();
-        try {
-            db.IBTransaction3.commit();
-        } catch (const data::ConnectionLost& e) {
-            throw GravacaoNaoConfirmada(e);
-        }
-    } catch (...) {
-        try {
-            db.IBTransaction3.rollback();
-        } catch (...) {
-            // a transaction on a lost connection is released anyway
-        }
-        throw;
+        unidade.commit();
+    } catch (const data::ConnectionLost& e) {
+        throw GravacaoNaoConfirmada(e);
     }
 }
 

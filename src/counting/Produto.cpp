@@ -1,6 +1,7 @@
 #include "counting/Produto.h"
 
 #include "counting/Entrada.h"
+#include "data/SingleValue.h"
 #include "data/TravunoData.h"
 #include "data/fb/FbError.h"
 #include "station/ModuleState.h"
@@ -13,11 +14,7 @@ namespace {
 // First row's first column of a one-parameter question on TQBusca ("" when there is no row).
 QString Perguntar(data::TravunoData& db, const QString& sql, const QString& valor,
                   const QString& coluna) {
-    db.TQBusca.close();
-    db.TQBusca.setSql(sql);
-    db.TQBusca.setParam(QStringLiteral("valor"), valor);
-    db.TQBusca.open();
-    return db.TQBusca.fieldByName(coluna).asString();
+    return data::SingleValue(db.TQBusca, sql, coluna, {{QStringLiteral("valor"), valor}});
 }
 
 const QString kBarraSql = QStringLiteral("select codpro from barra where codbarra = :valor ");
