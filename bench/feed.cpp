@@ -5,6 +5,8 @@
 // terminal. Also: the DRAV feed over terminals of half the rows (time should halve), and one
 // barcode searched across the 10 terminals.
 // Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
+#include "FeedData.h"
+
 #include "consolidation/BarcodeSearch.h"
 #include "consolidation/ConsolidationOutput.h"
 #include "consolidation/StockFeed.h"
@@ -32,77 +34,14 @@
 
 namespace {
 
+using feeddata::credentials;
+using feeddata::drop;
+using feeddata::run;
+
 constexpr int kTerminais = 10;
 constexpr int kLinhas = 5000;
 constexpr int kDistintos = 2000;
 constexpr int kProdutos = 50000;
-
-fb::ConnectParams credentials() {
-    return {QStringLiteral("SYSDBA"),
-            qEnvironmentVariable("TRAVUNO_DB_PASSWORD", QStringLiteral("bovinetra")),
-            QStringLiteral("UTF8")};
-}
-
-QString newDb(data::DatabaseKind kind, const QString& tag) {
-    static int n = 0;
-    QString name = QStringLiteral("%1:%2/benchfeed_%3_%4_%5.fdb")
-                       .arg(qEnvironmentVariable("TRAVUNO_TEST_SERVER", "127.0.0.1/3050"),
-                            qEnvironmentVariable("TRAVUNO_TEST_DIR", "/tmp"), tag)
-                       .arg(QDateTime::currentMSecsSinceEpoch())
-                       .arg(n++);
-    data::createDatabase(name, kind, false, credentials());
-    return name;
-}
-
-void run(const QString& db, const QString& sql) {
-    fb::Attachment att = fb::Attachment::attach(db, credentials());
-    fb::Transaction tr = fb::Transaction::start(att);
-    fb::Statement::prepare(att, tr, sql).execute(tr);
-    tr.commit();
-    att.detach();
-}
-
-void drop(const QString& db) {
-    fb::Attachment::attach(db, credentials()).dropDatabase();
-}
-
-// Product i has the barcode 789 followed by i in ten digits.
-QString backOffice(data::DatabaseKind kind) {
-    const bool drav = kind == data::DatabaseKind::Drav;
-    QString bo = newDb(kind, drav ? QStringLiteral("BO") : QStringLiteral("ZQ"));
-    const QString codigo = QStringLiteral("'789' || lpad(:i, 10, '0')");
-    run(bo, QStringLiteral("execute block as declare i int = 1; begin while (i <= %1) do begin "
-                           "%2 i = i + 1; end end")
-                .arg(kProdutos)
-                .arg(drav ? QStringLiteral("insert into PRODUTO (CODIGO, DESCRICAO) values (:i, "
-                                           "'PRODUTO ' || :i); insert into BARRA (CODBARRA, "
-                                           "CODPRO) values (%1, :i);")
-                                .arg(codigo)
-                          : QStringLiteral("insert into PRODUTOS (GRUPO_PROD, COD_PROD, "
-                                           "COD_EMPRESA, DESCR_PROD) values (1, :i, 1, 'PRODUTO "
-                                           "' || :i); insert into COD_BARRA (COD_BARRA, COD_PROD) "
-                                           "values (%1, :i);")
-                                .arg(codigo)));
-    return bo;
-}
-
-// Row k counts the (k mod distinct)-th barcode of this terminal's share of the products; one
-// barcode in 50 is unknown to the back office, one row in 25 is a "-".
-QString terminal(int t, int rows, int distinct) {
-    QString db = newDb(data::DatabaseKind::Count, QStringLiteral("T"));
-    run(db,
-        QStringLiteral(
-            "execute block as declare k int = 0; declare d int; begin while (k < %1) do "
-            "begin d = mod(k, %2) + %3; insert into CONTAGEM (CODIGOBARRA, OP, QTDE, "
-            "DESCRICAO) values (iif(mod(:d, 50) = 0, '999', '789') || lpad(mod(:d, %4) + 1, "
-            "10, '0'), iif(mod(:k, 25) = 0, '-', '+'), iif(mod(:k, 7) = 0, 1.5, 1), 'PRODUTO'); "
-            "k = k + 1; end end")
-            .arg(rows)
-            .arg(distinct)
-            .arg(t * 4001)
-            .arg(kProdutos));
-    return db;
-}
 
 class Boxes : public MessageBoxes {
 public:
@@ -254,15 +193,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::vector<QString> full, half;
     for (int t = 0; t < kTerminais; ++t) {
-        full.push_back(terminal(t, kLinhas, kDistintos));
-        half.push_back(terminal(t, kLinhas / 2, kDistintos / 2));
+        full.push_back(feeddata::terminal(t, kLinhas, kDistintos, kProdutos));
+        half.push_back(feeddata::terminal(t, kLinhas / 2, kDistintos / 2, kProdutos));
     }
 
     // Every measured run gets a fresh back office: each run leaves a back version of every
     // product it updates, and later runs on the same file pay for them.
     const int runs = 5;
     auto fresh = [](bool drav, auto&& measure) {
-        const QString bo = backOffice(drav ? data::DatabaseKind::Drav : data::DatabaseKind::Zq);
+        const QString bo = feeddata::backOffice(
+            drav ? data::DatabaseKind::Drav : data::DatabaseKind::Zq, kProdutos);
         double t = measure(bo);
         drop(bo);
         return t;
@@ -284,7 +224,7 @@ int main(int argc, char** argv) {
                         kLinhas / 2, h, d / h);
         std::fflush(stdout);
     }
-    const QString dravBo = backOffice(data::DatabaseKind::Drav);
+    const QString dravBo = feeddata::backOffice(data::DatabaseKind::Drav, kProdutos);
     double s = best(runs, [&] { return search(dravBo, full); });
     drop(dravBo);
     for (const auto* list : {&full, &half})

@@ -10,6 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 BENCHES=(
   data_layer # attach, one count row, re-opening the counted-rows list
   feed       # stock feed of 10 terminals x 5,000 rows into 50,000 products, both kinds; search
+  stations   # 1 to 20 station processes scanning 3 codes/s each against one back office
   scan_latency # 1,000 scans through the counting page vs the same statements direct; 100 and 100,000 rows counted
 )
 if (($#)); then
@@ -20,6 +21,9 @@ install_missing
 build_all "${BENCHES[@]}"
 
 start_private_server "$(make_work_dir travuno-bench)"
+# The stations benchmark reads the server's CPU time.
+TRAVUNO_SERVER_PID=$(<"$FB_ROOT_DIR/firebird.pid")
+export TRAVUNO_SERVER_PID
 
 for name in "${BENCHES[@]}"; do
   echo "== $name"

@@ -42,6 +42,7 @@ QString tempInsertSql() {
 TravunoData::TravunoData() {
     DBTRAVUNO.setCredentialsProvider(configuredCredentials);
     DB_DAT.setCredentialsProvider(configuredCredentials);
+    keepBackOfficeOpen.setCredentialsProvider(configuredCredentials);
     DB_DAT.setDatabaseName(kDefaultBackOffice);
     IBTransaction1.setAutoStopCommit(true);
 
@@ -87,6 +88,7 @@ std::optional<QString> TravunoData::ApontarContagem(const QString& nome) {
 }
 
 TravunoData::~TravunoData() {
+    keepBackOfficeOpen.release();
     for (Database* db : {&DBTRAVUNO, &DB_DAT}) {
         try {
             db->disconnect();

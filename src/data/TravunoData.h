@@ -2,6 +2,7 @@
 
 #include "data/DataSet.h"
 #include "data/Database.h"
+#include "data/KeepOpen.h"
 #include "data/Script.h"
 #include "data/Transaction.h"
 
@@ -32,6 +33,8 @@ public:
 
     data::Database DBTRAVUNO{QStringLiteral("DBTRAVUNO")};
     data::Database DB_DAT{QStringLiteral("DB_DAT")};
+    // Keeps the back office open on its server between the reconnections of DB_DAT.
+    data::KeepOpen keepBackOfficeOpen;
 
     data::Transaction Transaction{QStringLiteral("Transaction"), DBTRAVUNO};
     data::Transaction IBTransaction3{QStringLiteral("IBTransaction3"), DBTRAVUNO};

@@ -38,6 +38,7 @@ void Station::ConectarDRAV() {
         // Without a configuration file the box also says which file to create.
         boxes_.error(kServerNotFound + state_.vCaminhoDados + MissingConfigNotice());
     }
+    db_.keepBackOfficeOpen.follow(db_.DB_DAT);
     emit backOfficeNamed(db_.DB_DAT.databaseName());
 
     state_.vNomeEmpresa = data::SingleValue(db_.TQBusca, QStringLiteral("select nome from Empresa"),
