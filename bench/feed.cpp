@@ -104,64 +104,6 @@ double feed(const QString& bo, const std::vector<QString>& terminais, bool drav)
     return elapsed;
 }
 
-// The same work straight through the wrapper.
-double floorFeed(const QString& bo, const std::vector<QString>& terminais, bool drav) {
-    QElapsedTimer t;
-    t.start();
-    if (drav)
-        ApagarArquivoTXT();
-    fb::Attachment back = fb::Attachment::attach(bo, credentials());
-    fb::Transaction prep = fb::Transaction::start(back);
-    fb::Statement lookup = fb::Statement::prepare(
-        back, prep,
-        drav ? QStringLiteral("select codpro,codbarra from barra where codbarra = ?")
-             : QStringLiteral("select * from cod_barra where cod_barra = ?"));
-    const char* upd = drav ? "update produto set Est1= (coalesce(Est1,0) %1 ?)  where codigo = ?"
-                           : "update produtos set Est_F= (coalesce(Est_F,0) %1 ?)  where "
-                             "cod_prod = ?";
-    fb::Statement mais = fb::Statement::prepare(back, prep, QString::fromLatin1(upd).arg('+'));
-    fb::Statement menos = fb::Statement::prepare(back, prep, QString::fromLatin1(upd).arg('-'));
-    prep.commit();
-    const int produto = drav ? 0 : 1;
-    for (const QString& term : terminais) {
-        fb::Attachment cnt = fb::Attachment::attach(term, credentials());
-        fb::Transaction ct = fb::Transaction::start(cnt);
-        struct Row {
-            QString codigo, op, qtde;
-        };
-        std::vector<Row> rows;
-        {
-            fb::Statement sel = fb::Statement::prepare(
-                cnt, ct,
-                drav ? QStringLiteral("select codigobarra,op, sum(qtde) as vqtde from contagem "
-                                      "group by codigobarra,op")
-                     : QStringLiteral("select codigobarra,op, (qtde) as vqtde from contagem"));
-            fb::ResultSet rs = sel.openCursor(ct);
-            while (rs.fetchNext())
-                rows.push_back({rs.row()[0].text, rs.row()[1].text, rs.row()[2].text});
-        }
-        fb::Transaction tr = fb::Transaction::start(back);
-        for (const Row& r : rows) {
-            const QString codigo = drav || r.codigo.size() < 13 ? ChaveTreze(r.codigo) : r.codigo;
-            fb::ResultSet rs = lookup.openCursor(tr, {codigo});
-            QString prod = rs.fetchNext() ? rs.row()[size_t(produto)].text.trimmed() : QString();
-            rs.close();
-            if (prod.isEmpty()) {
-                GerarArquivoTXT(codigo + QStringLiteral("  ") + r.op + QStringLiteral("  ") +
-                                r.qtde);
-                continue;
-            }
-            (r.op.trimmed() == QLatin1String("+") ? mais : menos)
-                .execute(tr, {TrocaTexto(r.qtde, QStringLiteral(","), QStringLiteral(".")), prod});
-        }
-        tr.commit();
-        ct.commit();
-        cnt.detach();
-    }
-    back.detach();
-    return ms(t);
-}
-
 double search(const QString& bo, const std::vector<QString>& terminais) {
     Station s(bo, terminais, true);
     Output out;
@@ -210,8 +152,9 @@ int main(int argc, char** argv) {
     for (bool drav : {true, false}) {
         double f = 1e300, d = 1e300, h = 1e300;
         for (int r = 0; r < runs; ++r) {
-            f = std::min(f,
-                         fresh(drav, [&](const QString& bo) { return floorFeed(bo, full, drav); }));
+            f = std::min(f, fresh(drav, [&](const QString& bo) {
+                             return feeddata::floorFeed(bo, full, drav);
+                         }));
             d = std::min(d, fresh(drav, [&](const QString& bo) { return feed(bo, full, drav); }));
             if (drav)
                 h = std::min(h,

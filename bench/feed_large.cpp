@@ -3,7 +3,9 @@
 // products. The cost per counted row should not grow with the product table or with the number
 // of terminals. Each feed runs in a process of its own, so that its peak resident size is its
 // own: the feed reads one terminal's rows at a time, and its memory should follow the rows of one
-// terminal, not of all of them.
+// terminal, not of all of them. The floors (the same work straight through the wrapper, feed.cpp)
+// and the pages the back office's server read and wrote per thousand rows tell what the server's
+// own work does with the size.
 //
 // Long (tens of minutes at full size): scripts/bench.sh runs it only when named. Sizes:
 // FEED_TERMINALS (100), FEED_ROWS (10000 per terminal), FEED_PRODUCTS (500000); the small case
@@ -29,12 +31,15 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr int kSmallRuns = 5;
 
 struct Size {
     int terminals;
@@ -65,16 +70,48 @@ long peakKb() {
     return u.ru_maxrss;
 }
 
+// Pages the back office's server read and wrote while the feed ran: an attachment of its own,
+// made before the feed, keeps the database open (so its counters run on) until it is read.
+class PageIo {
+public:
+    explicit PageIo(const QString& bo)
+        : att_(fb::Attachment::attach(bo, feeddata::credentials())) {}
+    QString read() {
+        fb::Transaction tr = fb::Transaction::start(att_);
+        fb::Statement s = fb::Statement::prepare(
+            att_, tr,
+            QStringLiteral("select mon$page_reads, mon$page_writes from mon$io_stats where "
+                           "mon$stat_group = 0"));
+        fb::ResultSet rs = s.openCursor(tr);
+        QString io = rs.fetchNext() ? rs.row()[0].text + QLatin1Char(' ') + rs.row()[1].text
+                                    : QStringLiteral("0 0");
+        rs.close();
+        tr.commit();
+        return io;
+    }
+
+private:
+    fb::Attachment att_;
+};
+
 // Child: registers the terminals listed in `list` (one name a line) in back office `bo` and
-// feeds them. Prints "fed MS PEAK_BEFORE_KB PEAK_KB LISTED CLOSING".
+// feeds them; or, as "floor", does the feed's work straight through the wrapper. Prints
+// "fed MS PEAK_BEFORE_KB PEAK_KB PAGE_READS PAGE_WRITES CLOSING".
 int feedChild(const QString& kind, const QString& bo, const QString& list) {
-    const bool drav = kind == QLatin1String("drav");
+    const bool drav = kind.startsWith(QLatin1String("drav"));
     QFile f(list);
     if (!f.open(QIODevice::ReadOnly))
         return 1;
     const QStringList terminais =
         QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
+    PageIo io(bo);
+    if (kind.endsWith(QLatin1String("floor"))) {
+        const long before = peakKb();
+        const double ms = feeddata::floorFeed(bo, {terminais.begin(), terminais.end()}, drav);
+        std::printf("fed %.0f %ld %ld %s floor\n", ms, before, peakKb(), qPrintable(io.read()));
+        return 0;
+    }
     data::TravunoData db;
     ModuleState state;
     Boxes boxes;
@@ -99,7 +136,7 @@ int feedChild(const QString& kind, const QString& bo, const QString& list) {
     else
         CanectarTerminal_ZQ(ctx, out);
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    std::printf("fed %.0f %ld %ld %d %s\n", ms, before, peakKb(), out.linhas,
+    std::printf("fed %.0f %ld %ld %s %s\n", ms, before, peakKb(), qPrintable(io.read()),
                 qPrintable(boxes.last.simplified().left(60)));
     return 0;
 }
@@ -108,6 +145,8 @@ struct Fed {
     double ms = 0;
     long peakBeforeKb = 0;
     long peakKb = 0;
+    double pageReads = 0;
+    double pageWrites = 0;
     QString closing;
 };
 
@@ -127,8 +166,9 @@ public:
             feeddata::drop(t);
     }
 
-    // One feed on a fresh back office (a feed leaves a back version of every product updated).
-    Fed feed(bool drav) {
+    // One feed (or its floor) on a fresh back office (a feed leaves a back version of every
+    // product it updates).
+    Fed feed(bool drav, bool floor = false) {
         const QString bo = feeddata::backOffice(
             drav ? data::DatabaseKind::Drav : data::DatabaseKind::Zq, size_.products);
         QProcess p;
@@ -136,16 +176,19 @@ public:
         env.insert(QStringLiteral("TRAVUNO_DRIVE_C"), dir_.path());
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--feed"), drav ? QStringLiteral("drav") : QStringLiteral("zq"), bo,
-                 dir_.filePath(QStringLiteral("terminals"))});
+        p.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--feed"),
+             QLatin1String(drav ? "drav" : "zq") + (floor ? QStringLiteral("floor") : QString()),
+             bo, dir_.filePath(QStringLiteral("terminals"))});
         p.waitForFinished(-1);
         const QStringList r = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(' ');
         feeddata::drop(bo);
         if (r.value(0) != QLatin1String("fed"))
             throw std::runtime_error("the feed process gave no result");
-        return {r.value(1).toDouble(), r.value(2).toLong(), r.value(3).toLong(),
-                QStringList(r.mid(5)).join(QLatin1Char(' '))};
+        return {r.value(1).toDouble(), r.value(2).toLong(),
+                r.value(3).toLong(),   r.value(4).toDouble(),
+                r.value(5).toDouble(), QStringList(r.mid(6)).join(QLatin1Char(' '))};
     }
 
     const Size& size() const { return size_; }
@@ -162,11 +205,22 @@ int setting(const char* name, int fallback) {
     return ok && v > 0 ? v : fallback;
 }
 
-void print(const char* kind, const Size& s, const Fed& f, double perRowSmall) {
-    const double perRow = f.ms * 1000 / (double(s.terminals) * s.rows);
-    std::printf("%-4s %4d x %-6d %7d %10.0f %8.1f %6.2f %9ld %9ld  %s\n", kind, s.terminals, s.rows,
-                s.products, f.ms, perRow, perRowSmall > 0 ? perRow / perRowSmall : 1.0,
-                f.peakKb / 1024, (f.peakKb - f.peakBeforeKb) / 1024, qPrintable(f.closing));
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One line: time, cost per counted row and its ratio to the reference, pages the back office
+// wrote per thousand rows, peak resident size of the feeding process and its growth during the
+// feed.
+void print(const char* what, const Size& s, const Fed& f, double referenceUsPerRow) {
+    const double rows = double(s.terminals) * s.rows;
+    const double perRow = f.ms * 1000 / rows;
+    std::printf("%-10s %4d x %-6d %7d %9.0f %7.1f %6.2f %8.0f %8.0f %8ld %8ld  %s\n", what,
+                s.terminals, s.rows, s.products, f.ms, perRow,
+                referenceUsPerRow > 0 ? perRow / referenceUsPerRow : 1.0, f.pageReads * 1000 / rows,
+                f.pageWrites * 1000 / rows, f.peakKb / 1024, (f.peakKb - f.peakBeforeKb) / 1024,
+                qPrintable(f.closing));
     std::fflush(stdout);
 }
 
@@ -181,23 +235,40 @@ int main(int argc, char** argv) {
                      setting("FEED_PRODUCTS", 500000)};
     const Size small{10, 5000, 50000};
     try {
-        std::printf("stock feed, small and large store (the small one fed before and after the "
-                    "large; its best time is the reference)\n");
-        std::printf("%-4s %13s %7s %10s %8s %6s %9s %9s  %s\n", "kind", "terminals x rows",
-                    "products", "ms", "us/row", "ratio", "peak MiB", "feed MiB", "closing");
+        std::printf("stock feed of a small and a large store; the small one is fed %d times around "
+                    "the large one and its median is the reference\n",
+                    kSmallRuns);
+        std::printf("%-10s %13s %7s %9s %7s %6s %8s %8s %8s %8s  %s\n", "", "terminals x rows",
+                    "products", "ms", "us/row", "ratio", "rd/krow", "wr/krow", "peak MiB",
+                    "feed MiB", "closing");
         std::fflush(stdout);
         Store smallStore(small);
         Store largeStore(large);
         for (bool drav : {true, false}) {
             const char* kind = drav ? "DRAV" : "ZQ";
-            const Fed a = smallStore.feed(drav);
-            print(kind, small, a, 0);
-            const Fed big = largeStore.feed(drav);
-            const Fed b = smallStore.feed(drav);
-            print(kind, small, b, 0);
-            const double best =
-                std::min(a.ms, b.ms) * 1000 / (double(small.terminals) * small.rows);
-            print(kind, large, big, best);
+            const std::string floorName = std::string(kind) + " floor";
+            // The large feed and both floors in the middle of the small feeds, so that the
+            // reference sees the machine as it was around the large one.
+            std::vector<Fed> smalls;
+            Fed big, bigFloor, smallFloor;
+            for (int r = 0; r < kSmallRuns; ++r) {
+                if (r == kSmallRuns / 2) {
+                    big = largeStore.feed(drav);
+                    bigFloor = largeStore.feed(drav, true);
+                    smallFloor = smallStore.feed(drav, true);
+                }
+                smalls.push_back(smallStore.feed(drav));
+            }
+            std::vector<double> times;
+            for (const Fed& f : smalls)
+                times.push_back(f.ms);
+            const double rows = double(small.terminals) * small.rows;
+            const double refRow = median(times) * 1000 / rows;
+            for (const Fed& f : smalls)
+                print(kind, small, f, refRow);
+            print(kind, large, big, refRow);
+            print(floorName.c_str(), small, smallFloor, 0);
+            print(floorName.c_str(), large, bigFloor, smallFloor.ms * 1000 / rows);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());
