@@ -13,6 +13,7 @@
 #include "data/TravunoData.h"
 #include "data/fb/Attachment.h"
 #include "platform/DatabaseName.h"
+#include "platform/EmbeddedEngine.h"
 #include "platform/VersionBlock.h"
 #include "ui/counting/CountingPage.h"
 
@@ -157,6 +158,7 @@ QStringList runChild(const Station& s, const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TRAVUNO_DRIVE_C"), s.drive);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), s.drive); // Qt asks for one
     env.insert(QStringLiteral("STARTUP_BACK_OFFICE"), s.backOffice);
     env.insert(QStringLiteral("STARTUP_COUNT"), s.count);
     p.setProcessEnvironment(env);
@@ -176,6 +178,8 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the station's main(): the embedded engine's lock files where this user may write.
+    UseOwnEngineLockFolder();
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--launch" && argc > 2)
         return launch(std::stod(argv[2]), argc, argv);
