@@ -123,7 +123,7 @@ void scan(StationContext& ctx, const QString& code) {
 // Protocol on stdin/stdout: "ready" once started; then "go T0 SECONDS SEED" (T0 in ms since the
 // epoch; SEED 0 for lockstep: no phase, no jitter); answers "result FAILS CPU_MS MS..." and
 // leaves at "quit".
-int station(int argc, char** argv) {
+int runStation(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool keepOpen = argc > 2 && std::string(argv[2]) == "1";
     RecordedBoxes boxes;
@@ -382,7 +382,7 @@ void print(const Case& c, Outcome o) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--station")
-        return station(argc, argv);
+        return runStation(argc, argv);
 
     QCoreApplication app(argc, argv);
     std::vector<int> ns;
