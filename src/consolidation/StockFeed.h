@@ -9,11 +9,16 @@ class ConsolidationOutput;
 // terminal per transaction. Barcodes the back office does not know are listed and written to
 // the unregistered-barcode file.
 //
-// Rows whose update (or file line) fails are listed with the reason and the run ends with an
-// error box giving their number instead of "Concluido". A terminal that cannot be attached ends
-// the run with its error box; one that fails in any other way has its updates rolled back and
-// ends the run with an error naming it (raised to the caller). Terminals done before stay
-// committed.
+// Each row goes through the decision of FeedDecision.h. Rows whose update changed no product,
+// or whose update (or file line) failed, are listed with the reason and the run ends with an
+// error box giving their number instead of "Concluido"; rows that changed several products are
+// fed and counted in the closing box.
+//
+// A run that stops early says in one box what it did: the terminals fed and committed before
+// (a second run would add them again) and the failed rows so far. It stops at a terminal that
+// cannot be attached, and at once when the back-office connection is lost (that terminal rolled
+// back, no box per row); a terminal that fails in any other way is rolled back and the run ends
+// with an error naming it (raised to the caller).
 
 // DRAV back office: rows grouped by barcode and operation, codes always made 13 digits, the stock
 // column chosen by ctx.state.vTipoEstoque; the old unregistered-barcode file is deleted first.

@@ -157,10 +157,14 @@ void RenovarConexoes(data::TravunoData& db, TipoRegistro tipo) {
     throw std::runtime_error("O terminal selecionado não está mais na lista: selecione-o de novo.");
 }
 
+QString MensagemNaoLocalizado(const QString& caminho) {
+    return QStringLiteral("Não foi possível localizar ao banco!\r") + caminho;
+}
+
 bool AnexarTerminal(data::TravunoData& db, MessageBoxes* boxes, const QString& caminho) {
     if (!db.ApontarContagem(caminho))
         return true;
     if (boxes)
-        boxes->error(QStringLiteral("Não foi possível localizar ao banco!\r") + caminho);
+        boxes->error(MensagemNaoLocalizado(caminho));
     return false;
 }

@@ -53,6 +53,9 @@ SelecaoRegistro GuardarSelecao(data::TravunoData& db, TipoRegistro tipo);
 // server cannot be reached, and an error when the selected entry is gone from the registry.
 void RenovarConexoes(data::TravunoData& db, TipoRegistro tipo);
 
+// The error shown when a terminal's count database cannot be attached.
+QString MensagemNaoLocalizado(const QString& caminho);
+
 // Points the count-database connection (DBTRAVUNO) at a terminal's database and starts its
 // transaction. It stays there afterwards; after a failure it stays detached, holding `caminho`,
 // and the station's error box names the path (when `boxes` is given). True when attached.

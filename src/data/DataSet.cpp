@@ -136,8 +136,11 @@ fb::Statement& DataSet::prepared(const QString& sql) {
         for (auto old = prepared_.end();
              prepared_.size() >= kPreparedKept && old != prepared_.begin();) {
             --old;
-            if (&(*old)->stmt != cursorStmt_)
-                old = prepared_.erase(old);
+            if (&(*old)->stmt == cursorStmt_)
+                continue;
+            if (&(*old)->stmt == executed_)
+                executed_ = nullptr;
+            old = prepared_.erase(old);
         }
         prepared_.insert(prepared_.begin(), std::move(p));
         return prepared_.front()->stmt;
@@ -148,6 +151,7 @@ fb::Statement& DataSet::prepared(const QString& sql) {
 
 void DataSet::dropPrepared() {
     // freed before the connection goes: every disconnect ends the transactions first
+    executed_ = nullptr;
     prepared_.clear();
 }
 
@@ -199,8 +203,18 @@ void DataSet::execSQL() {
     if (sql_.trimmed().isEmpty())
         throw DataError(QStringLiteral("%1: SQL statement is empty").arg(objectName_));
     ensureConnection();
-    db_.guard(
-        [this] { prepared(parsed_.sql).execute(tr_.handle(), boundParams(parsed_, nullptr)); });
+    executed_ = nullptr;
+    db_.guard([this] {
+        fb::Statement& stmt = prepared(parsed_.sql);
+        stmt.execute(tr_.handle(), boundParams(parsed_, nullptr));
+        executed_ = &stmt;
+    });
+}
+
+qint64 DataSet::rowsAffected() const {
+    if (!executed_)
+        throw DataError(QStringLiteral("%1: no statement was executed").arg(objectName_));
+    return qint64(executed_->affectedRecords());
 }
 
 bool DataSet::fetchOne() {

@@ -52,6 +52,8 @@ public:
     bool active() const { return open_; }
     // Runs a statement that returns no rows.
     void execSQL();
+    // Rows changed by the statement the last execSQL ran (asked of the server on each call).
+    qint64 rowsAffected() const;
 
     // Navigation over the rows read so far (more are fetched as needed).
     void first();
@@ -129,6 +131,7 @@ private:
     static constexpr size_t kPreparedKept = 4;
     std::vector<std::unique_ptr<Prepared>> prepared_; // most recently used first
     const fb::Statement* cursorStmt_ = nullptr;       // the statement behind the open cursor
+    const fb::Statement* executed_ = nullptr;         // the statement execSQL ran last
     fb::ResultSet rs_;
     std::vector<fb::Column> columns_;
     std::vector<std::vector<fb::Cell>> rows_;

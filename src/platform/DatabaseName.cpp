@@ -4,9 +4,19 @@
 
 #include <QStringList>
 
+namespace {
+
+// A path on this machine's file system: Windows names through the drive folders, Linux names as
+// they exist, ignoring case where the name as written does not exist.
+QString localPath(const QString& path) {
+    return isWindowsPath(path) ? mapWindowsPath(path) : resolveLocalPath(path);
+}
+
+} // namespace
+
 QString mapDatabaseName(const QString& fbName) {
-    if (isWindowsPath(fbName))
-        return mapWindowsPath(fbName);
+    if (isWindowsPath(fbName) || fbName.startsWith(QLatin1Char('/')))
+        return localPath(fbName);
 
     static const QStringList localHosts = {
         QStringLiteral("127.0.0.1"),
@@ -30,9 +40,9 @@ QString mapDatabaseName(const QString& fbName) {
         if (!rest.startsWith(QLatin1Char(':')))
             continue;
         const QString path = rest.mid(1);
-        if (!isWindowsPath(path))
+        if (!isWindowsPath(path) && !path.startsWith(QLatin1Char('/')))
             return fbName;
-        return fbName.left(host.size()) + port + QLatin1Char(':') + mapWindowsPath(path);
+        return fbName.left(host.size()) + port + QLatin1Char(':') + localPath(path);
     }
     return fbName;
 }

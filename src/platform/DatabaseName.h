@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Firebird database name as this machine must pass it: a Windows path alone or behind a local
-// host is mapped through the drive layer (that server shares our file system); a remote host's
-// name and any other name are passed on untouched.
+// Firebird database name as this machine must pass it. A path alone or behind a local host
+// (that server shares our file system) is made local: a Windows path through the drive layer, a
+// Linux path that does not exist as written by matching its names case-insensitively. A remote
+// host's name and any other name are passed on untouched.
 QString mapDatabaseName(const QString& fbName);

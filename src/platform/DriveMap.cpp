@@ -20,6 +20,26 @@ QString resolveEntry(const QString& dir, const QString& name) {
     return QString();
 }
 
+// `root` followed by `components`, each matched case-insensitively against what exists; from the
+// first one missing on, the rest keep the case given. An empty root is the file-system root.
+QString resolveComponents(const QString& root, const QStringList& components) {
+    QString result = root;
+    bool resolving = true;
+    for (const QString& component : components) {
+        QString name = component;
+        if (resolving) {
+            const QString found =
+                resolveEntry(result.isEmpty() ? QStringLiteral("/") : result, component);
+            if (found.isEmpty())
+                resolving = false; // nothing below a missing component exists either
+            else
+                name = found;
+        }
+        result += QLatin1Char('/') + name;
+    }
+    return result;
+}
+
 } // namespace
 
 bool isWindowsPath(const QString& path) {
@@ -61,18 +81,11 @@ QString mapWindowsPath(const QString& path) {
         components << part;
     }
 
-    QString result = driveRoot(path.at(0));
-    bool resolving = true;
-    for (const QString& component : components) {
-        QString name = component;
-        if (resolving) {
-            const QString found = resolveEntry(result, component);
-            if (found.isEmpty())
-                resolving = false; // nothing below a missing component exists either
-            else
-                name = found;
-        }
-        result += QLatin1Char('/') + name;
-    }
-    return result;
+    return resolveComponents(driveRoot(path.at(0)), components);
+}
+
+QString resolveLocalPath(const QString& path) {
+    if (!path.startsWith(QLatin1Char('/')) || QFileInfo::exists(path))
+        return path;
+    return resolveComponents(QString(), path.split(QLatin1Char('/'), Qt::SkipEmptyParts));
 }

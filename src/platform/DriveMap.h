@@ -12,5 +12,11 @@ bool isWindowsPath(const QString& path);
 // matched case-insensitively, the rest keep the case given.
 QString mapWindowsPath(const QString& path);
 
+// An absolute local path as it exists here: when `path` does not exist as written, its components
+// are matched case-insensitively against what exists (names registered in upper case by older
+// versions still reach their files); the rest keep the case given. Other paths are returned
+// unchanged.
+QString resolveLocalPath(const QString& path);
+
 // Local folder that stands for the root of `drive` ('A'..'Z', either case).
 QString driveRoot(QChar drive);

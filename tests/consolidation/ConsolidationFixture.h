@@ -117,6 +117,14 @@ protected:
             AdicionarTerminalZq(db, name, path, QString());
     }
 
+    // Ends the station's back-office attachment from another connection, as a server that goes
+    // down would (this process holds no other attachment to the back office meanwhile).
+    void loseBackOffice() {
+        testdb::exec(bo, QStringLiteral("delete from mon$attachments where mon$attachment_id <> "
+                                        "current_connection and mon$remote_pid = %1")
+                             .arg(QCoreApplication::applicationPid()));
+    }
+
     QString unregisteredFilePath() const {
         return drive_.path() + QStringLiteral("/Travuno/Verif_cod.TXT");
     }

@@ -33,7 +33,96 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("0000000000000  +  9\r\n");
     }
+    // A barcode whose product code names no product: on DRAV a CODPRO without PRODUTO, on ZQ a
+    // COD_PROD that differs from the product's only in zero padding.
+    void orphanBarcode(const QString& barcode) {
+        if (drav_) {
+            testdb::exec(bo, QStringLiteral("insert into BARRA (CODBARRA, CODPRO) values ('%1', "
+                                            "99)")
+                                 .arg(barcode));
+        } else {
+            product(42, QStringLiteral("7890000000420"));
+            testdb::exec(bo, QStringLiteral("insert into COD_BARRA (COD_BARRA, COD_PROD) values "
+                                            "('%1', '0042')")
+                                 .arg(barcode));
+        }
+    }
+    QString orphanProduct() const { return drav_ ? QStringLiteral("99") : QStringLiteral("0042"); }
 };
+
+// Rows whose update changes no stock are failed rows (listed with the reason, counted, no box of
+// their own); a row whose code the back office holds twice moves both and is counted.
+struct NoStockCase {
+    const char* name;
+    data::DatabaseKind kind;
+    QStringList backOffice; // statements filling the back office
+    QStringList memo;
+    QString last; // the box that ends the run
+    QStringList stock;
+};
+
+class NoStock : public Feed, public testing::WithParamInterface<NoStockCase> {};
+
+TEST_P(NoStock, RowsThatChangeNoStockAreFailedRows) {
+    const NoStockCase& c = GetParam();
+    backOffice(c.kind);
+    testdb::exec(bo, c.backOffice);
+    registerTerminal(QStringLiteral("T1"), countDb({"7890000000017|+|2", "7890000000024|+|3"}));
+
+    ProcessingPage page(ctx);
+    feed(page);
+
+    EXPECT_EQ(boxes.shown, QStringList({drav_ ? kPerguntaEstoque : kConfirmaZq, c.last}));
+    EXPECT_EQ(memo(page), c.memo);
+    EXPECT_EQ(testdb::rows(bo, drav_ ? QStringLiteral("select CODIGO, EST1 from PRODUTO order by "
+                                                      "CODIGO")
+                                     : QStringLiteral("select COD_PROD, EST_F from PRODUTOS order "
+                                                      "by COD_PROD, GRUPO_PROD")),
+              c.stock);
+    EXPECT_TRUE(unregisteredFile().isEmpty());
+}
+
+const QString kComErros =
+    QStringLiteral("error: Concluido com erros: 1 linha(s) não foram processadas. Veja a lista.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoStock,
+    testing::Values(
+        NoStockCase{"DravCodproWithoutProduct",
+                    data::DatabaseKind::Drav,
+                    {"insert into PRODUTO (CODIGO, DESCRICAO, EST1) values (1, 'P1', 100)",
+                     "insert into BARRA (CODBARRA, CODPRO) values ('7890000000017', 1)",
+                     "insert into BARRA (CODBARRA, CODPRO) values ('7890000000024', 99)"},
+                    {"ERRO 7890000000024  +  3: produto não encontrado: 99"},
+                    kComErros,
+                    {"1|102"}},
+        NoStockCase{"ZqCodeDifferingInZeroPadding",
+                    data::DatabaseKind::Zq,
+                    {"insert into PRODUTOS (GRUPO_PROD, COD_PROD, COD_EMPRESA, EST_F) values (1, "
+                     "'1', 1, 100)",
+                     "insert into PRODUTOS (GRUPO_PROD, COD_PROD, COD_EMPRESA, EST_F) values (1, "
+                     "'42', 1, 100)",
+                     "insert into COD_BARRA (COD_BARRA, COD_PROD) values ('7890000000017', '1')",
+                     "insert into COD_BARRA (COD_BARRA, COD_PROD) values ('7890000000024', "
+                     "'0042')"},
+                    {"ERRO 7890000000024  +  3: produto não encontrado: 0042"},
+                    kComErros,
+                    {"1|102", "42|100"}},
+        NoStockCase{"ZqCodeHeldByTwoGroups",
+                    data::DatabaseKind::Zq,
+                    {"insert into PRODUTOS (GRUPO_PROD, COD_PROD, COD_EMPRESA, EST_F) values (1, "
+                     "'1', 1, 100)",
+                     "insert into PRODUTOS (GRUPO_PROD, COD_PROD, COD_EMPRESA, EST_F) values (1, "
+                     "'7', 1, 100)",
+                     "insert into PRODUTOS (GRUPO_PROD, COD_PROD, COD_EMPRESA, EST_F) values (2, "
+                     "'7', 1, 100)",
+                     "insert into COD_BARRA (COD_BARRA, COD_PROD) values ('7890000000017', '1')",
+                     "insert into COD_BARRA (COD_BARRA, COD_PROD) values ('7890000000024', '7')"},
+                    {},
+                    "message: Concluido\r1 linha(s) alteraram mais de um produto (código repetido "
+                    "na retaguarda).",
+                    {"1|102", "7|103", "7|103"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct DravCase {
     bool answer;
@@ -123,24 +212,70 @@ TEST_F(Feed, ZqNoFeedsNothing) {
 
 class BothKinds : public Feed, public testing::WithParamInterface<data::DatabaseKind> {};
 
-// The run stops at the terminal it cannot attach; the terminal before it stays fed.
+// The run stops at the terminal it cannot attach, in one box that names the terminal fed and
+// committed before it and counts its failed row; that terminal stays fed.
 TEST_P(BothKinds, UnattachableTerminalStopsTheRun) {
     backOffice(GetParam());
     product(1, QStringLiteral("7890000000017"));
+    orphanBarcode(QStringLiteral("7890000000024"));
     const QString missing = testdb::missing();
-    registerTerminal(QStringLiteral("T1"), countDb({"7890000000017|+|5"}));
+    const QString t1 = countDb({"7890000000017|+|5", "7890000000024|+|3"});
+    registerTerminal(QStringLiteral("T1"), t1);
     registerTerminal(QStringLiteral("T2"), missing);
     registerTerminal(QStringLiteral("T3"), countDb({"7890000000017|+|7"}));
 
     ProcessingPage page(ctx);
     feed(page);
 
-    EXPECT_EQ(boxes.shown.last(),
-              QStringLiteral("error: Não foi possível localizar ao banco!\r") + missing);
-    EXPECT_FALSE(boxes.shown.contains(QStringLiteral("message: Concluido")));
+    EXPECT_EQ(boxes.shown.mid(1),
+              QStringList({"error: Não foi possível localizar ao banco!\r" + missing +
+                           "\r\rAlimentação interrompida.\r\rTerminais já alimentados e gravados "
+                           "(alimentar de novo somaria estes outra vez):\rT1 (" +
+                           t1 + ")\rLinhas não processadas: 1. Veja a lista."}));
+    EXPECT_EQ(memo(page), QStringList({"ERRO 7890000000024  +  3: produto não encontrado: " +
+                                       orphanProduct()}));
     EXPECT_EQ(stock(1), "105");
     EXPECT_EQ(db.DBTRAVUNO.databaseName(), missing);
     EXPECT_FALSE(db.DBTRAVUNO.connected());
+}
+
+// The back office is lost in the middle of a terminal (its attachment killed from another
+// connection): the run stops at once with one box naming the terminal committed before; the
+// current terminal's first update is rolled back; no box per row, no "Concluido".
+TEST_P(BothKinds, LostBackOfficeStopsTheRunAtOnce) {
+    backOffice(GetParam());
+    product(1, QStringLiteral("7890000000017"));
+    product(2, QStringLiteral("7890000000024"));
+    const QString t1 = countDb({"7890000000017|+|5"});
+    const QString t2 = countDb({"7890000000024|+|1", "7890000000024|+|2", "7890000000017|+|3",
+                                "7890000000024|-|4", "7890000000017|+|6"});
+    registerTerminal(QStringLiteral("T1"), t1);
+    registerTerminal(QStringLiteral("T2"), t2);
+    registerTerminal(QStringLiteral("T3"), countDb({"7890000000017|+|7"}));
+    ProcessingPage page(ctx);
+    page.TabSheet2Show();
+    int rowsOfT2 = 0;
+    onEvents = [&] {
+        // the second row of T2 finds the back office gone
+        if (db.DBTRAVUNO.databaseName() == t2 && ++rowsOfT2 == 2)
+            loseBackOffice();
+    };
+    boxes.shown.clear();
+    page.Button4->click();
+    onEvents = nullptr;
+
+    EXPECT_EQ(stock(1), "105");
+    EXPECT_EQ(stock(2), "100");
+    ASSERT_EQ(boxes.shown.size(), 2) << boxes.shown.join("\n").toStdString();
+    EXPECT_TRUE(boxes.shown[1].startsWith(
+        "error: Conexão com a retaguarda perdida no terminal T2 (" + t2 +
+        "): alimentação interrompida; as atualizações deste terminal foram desfeitas.\r\r"
+        "Terminais já alimentados e gravados (alimentar de novo somaria estes outra vez):\rT1 (" +
+        t1 + ")\rLinhas não processadas: 0.\r\r"))
+        << boxes.shown[1].toStdString();
+    EXPECT_TRUE(memo(page).isEmpty());
+    EXPECT_EQ(db.DBTRAVUNO.databaseName(), t2);
+    EXPECT_FALSE(page.busy());
 }
 
 // A row whose update fails (a lock held by another station) is listed with the reason, the other
@@ -182,7 +317,8 @@ TEST_P(BothKinds, FailedRowIsListedAndCounted) {
 TEST_P(BothKinds, FailureEndingTheRunRollsBackItsTerminal) {
     backOffice(GetParam());
     product(1, QStringLiteral("7890000000017"));
-    registerTerminal(QStringLiteral("T1"), countDb({"7890000000017|+|5"}));
+    const QString t1 = countDb({"7890000000017|+|5"});
+    registerTerminal(QStringLiteral("T1"), t1);
     const QString t2 = countDb({"7890000000017|+|10", "ABC|+|1"});
     registerTerminal(QStringLiteral("T2"), t2);
     registerTerminal(QStringLiteral("T3"), countDb({"7890000000017|+|20"}));
@@ -198,6 +334,7 @@ TEST_P(BothKinds, FailureEndingTheRunRollsBackItsTerminal) {
                                           t2 + ")"))
         << boxes.shown[1].toStdString();
     EXPECT_TRUE(boxes.shown[1].contains(QStringLiteral("ABC")));
+    EXPECT_TRUE(boxes.shown[1].contains("T1 (" + t1 + ")\rLinhas não processadas: 0."));
     EXPECT_FALSE(page.busy());
 }
 

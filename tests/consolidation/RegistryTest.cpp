@@ -27,9 +27,10 @@ protected:
     }
 };
 
-// Typed text goes in upper case, is stored trimmed with its key from the generator; the list
-// keeps the order of addition; the fields are emptied for the next entry.
-TEST_F(Registry, DravAddStoresTrimmedUpperCaseEntries) {
+// Names and references go in upper case, paths as typed; everything is stored trimmed with its
+// key from the generator; the list keeps the order of addition; the fields are emptied for the
+// next entry.
+TEST_F(Registry, DravAddStoresTrimmedEntriesWithNamesInUpperCase) {
     backOffice(data::DatabaseKind::Drav);
     testdb::exec(bo, {QStringLiteral("set generator TEMP_NREG_GEN to 40"),
                       QStringLiteral("insert into TEMP (NREG, CAMPO2, ORIGEM) values (7, 'X', "
@@ -56,8 +57,8 @@ TEST_F(Registry, DravAddStoresTrimmedUpperCaseEntries) {
 
     EXPECT_EQ(dravEntries(),
               QStringList({"7|X|||outro|||",
-                           "41|CAIXA 1|127.0.0.1:C:\\TRAVUNO\\DADOS\\T1.FDB|NOTE|travuno|||",
-                           "42|B|P||travuno|||"}));
+                           "41|CAIXA 1|127.0.0.1:c:\\travuno\\dados\\t1.fdb|NOTE|travuno|||",
+                           "42|B|p||travuno|||"}));
     for (QLineEdit* e : {page.Edit1, page.Edit2, page.Edit12})
         EXPECT_TRUE(e->text().isEmpty());
     EXPECT_EQ(page.DSTer_Travuno->rowCount(), 2);
@@ -184,5 +185,72 @@ TEST_F(Registry, ViewOfAnUnreachableTerminal) {
         db.DB_DAT.disconnect();
     }
 }
+
+class LinuxPaths : public Registry, public testing::WithParamInterface<data::DatabaseKind> {};
+
+// A terminal registered through the page by its Linux path (lower case) is stored as typed, and
+// viewed and fed by it; an entry an older version stored in upper case still attaches, its names
+// matched against the file system ignoring case.
+TEST_P(LinuxPaths, TerminalsAreReachedByTheirLinuxPaths) {
+    backOffice(GetParam());
+    product(1, QStringLiteral("7890000000017"));
+    const QString typed = countDb({"7890000000017|+|2"});
+    const QString old = countDb({"7890000000017|+|3"});
+    ASSERT_NE(typed.toUpper(), typed);
+    testdb::exec(bo, drav_ ? QStringLiteral("delete from TEMP")
+                           : QStringLiteral("delete from "
+                                            "TRAVUNO_TERMINAL"));
+    ProcessingPage page(ctx);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.TabSheet2Show();
+
+    QLineEdit* name = drav_ ? page.Edit1 : page.EDNomeTerminal;
+    QLineEdit* path = drav_ ? page.Edit2 : page.EDCaminho;
+    name->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    keyboard::type(QStringLiteral("caixa"));
+    path->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), path);
+    keyboard::type(QLatin1Char(' ') + typed + QLatin1Char(' '));
+    (drav_ ? page.BTAdicionar : page.Button5)->click();
+    testdb::exec(bo, drav_ ? QStringLiteral("insert into TEMP (NREG, CAMPO2, CAMPO7, ORIGEM) "
+                                            "values (gen_id(TEMP_NREG_GEN, 1), 'VELHO', '%1', "
+                                            "'travuno')")
+                                 .arg(old.toUpper())
+                           : QStringLiteral("insert into TRAVUNO_TERMINAL (ID, NOME_TERMINAL, "
+                                            "CAMINHO) values (gen_id(GEN_TRAVUNO_TERMINAL_ID, 1), "
+                                            "'VELHO', '%1')")
+                                 .arg(old.toUpper()));
+    const QString entries =
+        drav_ ? QStringLiteral("select CAMPO2, CAMPO7 from TEMP order by NREG")
+              : QStringLiteral("select NOME_TERMINAL, CAMINHO from TRAVUNO_TERMINAL order by ID");
+    EXPECT_EQ(testdb::rows(bo, entries), QStringList({"CAIXA|" + typed, "VELHO|" + old.toUpper()}));
+
+    // each entry viewed in turn, the list read afresh
+    page.TabSheet2Show();
+    QTableView* list = drav_ ? page.DBGrid2 : page.DBGrid5;
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    for (int row : {0, 1}) {
+        list->setCurrentIndex(list->model()->index(row, 0));
+        page.BTVisalizar->click();
+        EXPECT_TRUE(db.DBTRAVUNO.connected()) << row;
+        db.TQProcessar.fetchAll();
+        EXPECT_EQ(page.DSProcessar->rowCount(), 1) << row;
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join("\n").toStdString();
+
+    boxes.answers = {true};
+    page.Button4->click();
+    EXPECT_EQ(boxes.shown.last(), QStringLiteral("message: Concluido"));
+    EXPECT_EQ(stock(1), "105");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LinuxPaths,
+                         testing::Values(data::DatabaseKind::Drav, data::DatabaseKind::Zq),
+                         [](const auto& info) {
+                             return info.param == data::DatabaseKind::Drav ? "Drav" : "Zq";
+                         });
 
 } // namespace

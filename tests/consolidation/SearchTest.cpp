@@ -63,6 +63,40 @@ TEST_P(Search, UnattachableTerminalEndsTheSearch) {
         QStringList({QStringLiteral("error: Não foi possível localizar ao banco!\r") + missing}));
 }
 
+// A later terminal out of reach ends the search with its one box; the rows found before stay.
+TEST_P(Search, RowsFoundBeforeAnUnreachableTerminalStayListed) {
+    backOffice(GetParam());
+    const QString missing = testdb::missing();
+    registerTerminal(QStringLiteral("T1"), countDb({"7890000000017|+|2"}));
+    registerTerminal(QStringLiteral("T2"), missing);
+    registerTerminal(QStringLiteral("T3"), countDb({"7890000000017|+|4"}));
+    ProcessingPage page(ctx);
+    EXPECT_EQ(search(page, QStringLiteral("7890000000017")).size(), 4);
+    EXPECT_EQ(
+        boxes.shown,
+        QStringList({"message: Achei!",
+                     QStringLiteral("error: Não foi possível localizar ao banco!\r") + missing}));
+}
+
+// The back office out of reach when the registry must be read again (its server down): one
+// clear box instead of the server's error report.
+TEST_P(Search, LostBackOfficeEndsTheSearchWithOneBox) {
+    backOffice(GetParam());
+    registerTerminal(QStringLiteral("T1"), countDb({"7890000000017|+|2"}));
+    ProcessingPage page(ctx);
+    page.TabSheet2Show();
+    db.DB_DAT.disconnect();
+    db.DB_DAT.setDatabaseName(QStringLiteral("127.0.0.1/1:") + bo.section(QLatin1Char(':'), 1));
+    boxes.shown.clear();
+    page.Edit9->setText(QStringLiteral("7890000000017"));
+    page.Button10->click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].startsWith(
+        QStringLiteral("error: Conexão com a retaguarda perdida: busca interrompida.\r\r")))
+        << boxes.shown[0].toStdString();
+    EXPECT_TRUE(page.Button10->isEnabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, Search,
                          testing::Values(data::DatabaseKind::Drav, data::DatabaseKind::Zq),
                          [](const auto& info) {

@@ -73,3 +73,32 @@ TEST_F(DriveMapC, MapsLocalDatabaseNames) {
     for (const Mapping& c : cases)
         EXPECT_EQ(mapDatabaseName(c.input).toStdString(), c.want.toStdString()) << c.input;
 }
+
+// Linux paths on this machine that do not exist as written (registered in upper case by older
+// versions) reach the file whatever the case; a remote server's path is passed on as stored.
+TEST_F(DriveMapC, MatchesLocalLinuxPathsIgnoringCase) {
+    makeFile("Contagem/t1.fdb");
+    makeFile("Contagem/t2.fdb");
+    makeFile("Contagem/T2.FDB"); // the exact name wins where two differ only in case
+    const QString db = root() + "/Contagem/t1.fdb";
+    const QString upper = db.toUpper();
+    ASSERT_NE(upper, db);
+    const QString newFile = root() + "/Contagem/NOVO.FDB";
+    struct Case {
+        QString input;
+        QString want;
+    };
+    const Case cases[] = {
+        {db, db},
+        {upper, db},
+        {"127.0.0.1/3051:" + upper, "127.0.0.1/3051:" + db},
+        {"LOCALHOST:" + upper, "LOCALHOST:" + db},
+        {"[::1]:" + upper, "[::1]:" + db},
+        {root().toUpper() + "/CONTAGEM/T2.FDB", root() + "/Contagem/T2.FDB"},
+        {upper.left(upper.size() - 6) + "NOVO.FDB", newFile},
+        {"192.168.0.5:" + upper, "192.168.0.5:" + upper},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mapDatabaseName(c.input).toStdString(), c.want.toStdString())
+            << c.input.toStdString();
+}

@@ -159,6 +159,13 @@ void Statement::execute(const Transaction& tra, const Params& params) {
     st.check();
 }
 
+quint64 Statement::affectedRecords() const {
+    Status st;
+    const ISC_UINT64 n = stmt_->getAffectedRecords(st.get());
+    st.check();
+    return quint64(n);
+}
+
 ResultSet Statement::openCursor(const Transaction& tra, const Params& params) {
     Input in;
     buildInput(in, params);

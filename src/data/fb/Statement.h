@@ -55,6 +55,9 @@ public:
 
     // Runs a statement that returns no cursor; a select is opened and closed at once.
     void execute(const Transaction& tra, const Params& params = {});
+    // Rows inserted, updated or deleted by the last execute. Asked of the server (one round
+    // trip on a remote attachment), so only callers that need the count pay for it.
+    quint64 affectedRecords() const;
     ResultSet openCursor(const Transaction& tra, const Params& params = {});
 
 private:

@@ -70,11 +70,14 @@ void ProcessingPage::construirLayout() {
     auto label = [&](const char* name, const QString& text, QWidget* parent = nullptr) {
         return named(new QLabel(text, parent), name);
     };
+    // Names and references are kept in upper case; paths keep what is typed, since file names
+    // on this system tell case apart.
     auto edit = [&](const char* name) {
         auto* e = named(new QLineEdit, name);
         e->setValidator(new MaiusculasValidator(e));
         return e;
     };
+    auto pathEdit = [&](const char* name) { return named(new QLineEdit, name); };
     auto button = [&](const char* name, const QString& text) {
         return named(new QPushButton(text), name);
     };
@@ -111,7 +114,7 @@ void ProcessingPage::construirLayout() {
     Label6 = label("Label6", QStringLiteral("Nome Terminal:"));
     Edit1 = edit("Edit1");
     Label7 = label("Label7", QStringLiteral("Caminho do arquivo de travuno:"));
-    Edit2 = edit("Edit2");
+    Edit2 = pathEdit("Edit2");
     Label34 = label("Label34", QStringLiteral("Nome do Note (Referência)"));
     Edit12 = edit("Edit12");
     DBGrid2 = grid("DBGrid2");
@@ -123,7 +126,7 @@ void ProcessingPage::construirLayout() {
     Label17 = label("Label17", QStringLiteral("Dono Notebook"));
     EDNomeTerminal = edit("EDNomeTerminal");
     Label18 = label("Label18", QStringLiteral("Caminho do arquivo de travuno:"));
-    EDCaminho = edit("EDCaminho");
+    EDCaminho = pathEdit("EDCaminho");
     Label19 = label("Label19", QStringLiteral("Operador"));
     EDOperado = edit("EDOperado");
     DBGrid5 = grid("DBGrid5");

@@ -1,0 +1,110 @@
+#include "consolidation/FeedDecision.h"
+
+#include "consolidation/LinhasTerminal.h"
+#include "data/TravunoData.h"
+#include "util/cps.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QString kLinhasDrav = QStringLiteral(
+    "select codigobarra,op, sum(qtde) as vqtde from contagem group by codigobarra,op");
+const QString kLinhasZq = QStringLiteral("select codigobarra,op, (qtde) as vqtde from contagem");
+
+const QString kBarraDrav =
+    QStringLiteral("select codpro,codbarra from barra where codbarra = :codbarra");
+const QString kBarraZq = QStringLiteral("select * from cod_barra where cod_barra = :cod_barra");
+
+// An empty stock column takes the count: NULL counts as 0.
+const QString kEst1Mais =
+    QStringLiteral("update produto set Est1= (coalesce(Est1,0) + :qtde)  where codigo = :codigo");
+const QString kEst1Menos =
+    QStringLiteral("update produto set Est1= (coalesce(Est1,0) - :qtde)  where codigo = :codigo");
+const QString kEstMedioMais = QStringLiteral(
+    "update produto set Estmedio= (coalesce(Estmedio,0) + :qtde)  where codigo = :codigo");
+const QString kEstMedioMenos = QStringLiteral(
+    "update produto set Estmedio= (coalesce(Estmedio,0) - :qtde)  where codigo = :codigo");
+// COD_PROD is bound as text, so it matches PRODUTOS.COD_PROD exactly (through its index).
+const QString kEstFMais = QStringLiteral(
+    "update produtos set Est_F= (coalesce(Est_F,0) + :qtde)  where cod_prod = :cod_prod");
+const QString kEstFMenos = QStringLiteral(
+    "update produtos set Est_F= (coalesce(Est_F,0) - :qtde)  where cod_prod = :cod_prod");
+
+// Product code of a barcode through a lookup query; empty when the barcode is unregistered.
+QString buscarProduto(data::DataSet& ds, const QString& sql, const QString& param,
+                      const QString& codigo, const QString& campo) {
+    ds.close();
+    ds.setSql(sql);
+    ds.setParam(param, codigo);
+    ds.open();
+    QString produto = ds.fieldByName(campo).asString().trimmed();
+    ds.close();
+    return produto;
+}
+
+const QString& sqlAtualizacao(TipoRegistro tipo, ModuleState::TipoEstoque estoque, bool somar) {
+    if (tipo == TipoRegistro::Zq)
+        return somar ? kEstFMais : kEstFMenos;
+    if (estoque == ModuleState::TipoEstoque::EST1)
+        return somar ? kEst1Mais : kEst1Menos;
+    if (estoque == ModuleState::TipoEstoque::ESTMEDIO)
+        return somar ? kEstMedioMais : kEstMedioMenos;
+    throw std::logic_error("stock column not chosen");
+}
+
+} // namespace
+
+std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, TipoRegistro tipo) {
+    std::vector<LinhaContagem> out;
+    for (const QStringList& l :
+         LerLinhas(db.TQProcessar, tipo == TipoRegistro::Drav ? kLinhasDrav : kLinhasZq,
+                   {QStringLiteral("CODIGOBARRA"), QStringLiteral("OP"), QStringLiteral("VQTDE")}))
+        out.push_back({l[0], l[1], l[2]});
+    return out;
+}
+
+QString NormalizarCodigo(TipoRegistro tipo, const QString& codigo) {
+    if (tipo == TipoRegistro::Zq && codigo.size() >= 13)
+        return codigo;
+    return ChaveTreze(codigo);
+}
+
+DecisaoLinha DecidirLinha(data::TravunoData& db, TipoRegistro tipo, const QString& codigo,
+                          const LinhaContagem& linha) {
+    DecisaoLinha d;
+    d.codigo = codigo;
+    d.produto = tipo == TipoRegistro::Drav
+                    ? buscarProduto(db.TBBarra, kBarraDrav, QStringLiteral("codbarra"), codigo,
+                                    QStringLiteral("CODPRO"))
+                    : buscarProduto(db.TQBarraZQ, kBarraZq, QStringLiteral("cod_barra"),
+                                    codigo.trimmed(), QStringLiteral("COD_PROD"));
+    if (d.produto.isEmpty())
+        return d;
+    const QString op = linha.op.trimmed();
+    if (op != QLatin1String("+") && op != QLatin1String("-"))
+        throw std::runtime_error(
+            QStringLiteral("Operação desconhecida: '%1'").arg(linha.op).toStdString());
+    d.acao = DecisaoLinha::Acao::Atualizar;
+    d.somar = op == QLatin1String("+");
+    return d;
+}
+
+qint64 AtualizarEstoque(data::TravunoData& db, TipoRegistro tipo, ModuleState::TipoEstoque estoque,
+                        const DecisaoLinha& d, const QString& qtde) {
+    const bool drav = tipo == TipoRegistro::Drav;
+    data::DataSet& ds = drav ? db.TBProduto : db.TQProdutoZQ;
+    ds.close();
+    ds.setSql(sqlAtualizacao(tipo, estoque, d.somar));
+    ds.setParam(QStringLiteral("qtde"), TrocaTexto(qtde, QStringLiteral(","), QStringLiteral(".")));
+    ds.setParam(drav ? QStringLiteral("codigo") : QStringLiteral("cod_prod"), d.produto);
+    ds.execSQL();
+    return ds.rowsAffected();
+}
+
+ResultadoAtualizacao ResultadoDe(qint64 linhasAlteradas) {
+    if (linhasAlteradas <= 0)
+        return ResultadoAtualizacao::ProdutoNaoEncontrado;
+    return linhasAlteradas == 1 ? ResultadoAtualizacao::Alimentada
+                                : ResultadoAtualizacao::VariosProdutos;
+}

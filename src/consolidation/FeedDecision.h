@@ -1,0 +1,62 @@
+#pragma once
+
+#include "consolidation/TerminalRegistry.h"
+#include "data/ModuleState.h"
+
+#include <QString>
+#include <vector>
+
+namespace data {
+class TravunoData;
+}
+
+// What the stock feed does with each counted row, without any window: how a terminal's rows are
+// read, how a barcode is normalised and looked up, which update a row calls for, and what the
+// number of rows the update changed means. Each back-office kind has its own rules (TipoRegistro
+// names the kind: the DRAV registry goes with the DRAV feed, the ZQ one with the ZQ feed).
+
+struct LinhaContagem {
+    QString codigo; // barcode as stored
+    QString op;     // as stored: "+" or "-", perhaps padded
+    QString qtde;   // quantity text as the station shows it (decimal comma or point)
+};
+
+// The rows of the terminal DBTRAVUNO is attached to, read in full through TQProcessar (the
+// processing page's grid shows them): DRAV one row per barcode and operation with the summed
+// quantity, ZQ every count row by itself.
+std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, TipoRegistro tipo);
+
+// The code a row is looked up by: DRAV always 13 digits (the rightmost 13 of a longer code), ZQ
+// only codes shorter than 13 made 13 digits. Raises when the code is not a whole number.
+QString NormalizarCodigo(TipoRegistro tipo, const QString& codigo);
+
+// The decision for one row, taken from the back office's barcode table.
+struct DecisaoLinha {
+    enum class Acao {
+        NaoCadastrado, // the back office does not know the barcode: listed and written to the file
+        Atualizar,     // the product's stock is to change by the quantity
+    };
+    Acao acao = Acao::NaoCadastrado;
+    QString codigo;    // the normalised barcode
+    QString produto;   // product code the barcode names, trimmed (Atualizar)
+    bool somar = true; // "+" adds, "-" subtracts (Atualizar)
+};
+
+// Looks the normalised barcode up (DRAV: BARRA.CODBARRA, ZQ: COD_BARRA.COD_BARRA) and decides.
+// Raises on a failed lookup and on a registered barcode whose operation is neither "+" nor "-".
+DecisaoLinha DecidirLinha(data::TravunoData& db, TipoRegistro tipo, const QString& codigo,
+                          const LinhaContagem& linha);
+
+// Runs the update of an Atualizar decision in the feed's back-office transaction (DRAV:
+// TransProduto, on the column `estoque`; ZQ: IBTransaction7, on EST_F) and returns the number of
+// product rows it changed.
+qint64 AtualizarEstoque(data::TravunoData& db, TipoRegistro tipo, ModuleState::TipoEstoque estoque,
+                        const DecisaoLinha& d, const QString& qtde);
+
+// What the number of rows an update changed says about the row.
+enum class ResultadoAtualizacao {
+    ProdutoNaoEncontrado, // no product has the code: the stock did not move
+    Alimentada,
+    VariosProdutos, // the back office holds the code more than once: each of them moved
+};
+ResultadoAtualizacao ResultadoDe(qint64 linhasAlteradas);
