@@ -2,6 +2,7 @@
 
 #include "consolidation/LinhasTerminal.h"
 #include "data/TravunoData.h"
+#include "data/fb/FbError.h"
 #include "util/cps.h"
 
 #include <stdexcept>
@@ -53,6 +54,16 @@ const QString& sqlAtualizacao(TipoRegistro tipo, ModuleState::TipoEstoque estoqu
     throw std::logic_error("stock column not chosen");
 }
 
+// Runs `sql` with the row's quantity and product code.
+void executarAtualizacao(data::DataSet& ds, const QString& sql, const QString& chave,
+                         const DecisaoLinha& d, const QString& qtde) {
+    ds.close();
+    ds.setSql(sql);
+    ds.setParam(QStringLiteral("qtde"), TrocaTexto(qtde, QStringLiteral(","), QStringLiteral(".")));
+    ds.setParam(chave, d.produto);
+    ds.execSQL();
+}
+
 } // namespace
 
 std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, TipoRegistro tipo) {
@@ -94,11 +105,20 @@ qint64 AtualizarEstoque(data::TravunoData& db, TipoRegistro tipo, ModuleState::T
                         const DecisaoLinha& d, const QString& qtde) {
     const bool drav = tipo == TipoRegistro::Drav;
     data::DataSet& ds = drav ? db.TBProduto : db.TQProdutoZQ;
-    ds.close();
-    ds.setSql(sqlAtualizacao(tipo, estoque, d.somar));
-    ds.setParam(QStringLiteral("qtde"), TrocaTexto(qtde, QStringLiteral(","), QStringLiteral(".")));
-    ds.setParam(drav ? QStringLiteral("codigo") : QStringLiteral("cod_prod"), d.produto);
-    ds.execSQL();
+    const QString chave = drav ? QStringLiteral("codigo") : QStringLiteral("cod_prod");
+    const QString& sql = sqlAtualizacao(tipo, estoque, d.somar);
+    // The key the update gives back tells one row from none in the same round trip; asking the
+    // statement for its count would take another one per row.
+    try {
+        executarAtualizacao(ds, sql + QStringLiteral(" returning ") + chave, chave, d, qtde);
+        return ds.returnedField(chave).isNull() ? 0 : 1;
+    } catch (const fb::FbError& e) {
+        if (!e.isMultipleRows())
+            throw;
+    }
+    // The back office holds the code more than once and the server undid the update: run it as
+    // it is, for every row, and count them.
+    executarAtualizacao(ds, sql, chave, d, qtde);
     return ds.rowsAffected();
 }
 

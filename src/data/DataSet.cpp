@@ -162,6 +162,7 @@ void DataSet::closeForTransactionEnd() {
 
 void DataSet::closeForConnectionLoss() {
     closeCursor(true);
+    executed_ = nullptr;
     for (auto& p : prepared_)
         p->stmt.release();
     prepared_.clear();
@@ -211,10 +212,24 @@ void DataSet::execSQL() {
     });
 }
 
-qint64 DataSet::rowsAffected() const {
+const fb::Statement& DataSet::executed() const {
     if (!executed_)
         throw DataError(QStringLiteral("%1: no statement was executed").arg(objectName_));
-    return qint64(executed_->affectedRecords());
+    return *executed_;
+}
+
+Field DataSet::returnedField(const QString& name) const {
+    const fb::Statement& stmt = executed();
+    const auto& cols = stmt.columns();
+    for (size_t i = 0; i < cols.size() && i < stmt.output().size(); ++i)
+        if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return Field(&stmt.output()[i], name);
+    throw DataError(QStringLiteral("%1: Field '%2' not found").arg(objectName_, name));
+}
+
+qint64 DataSet::rowsAffected() {
+    const fb::Statement& stmt = executed();
+    return db_.guard([&] { return qint64(stmt.affectedRecords()); });
 }
 
 bool DataSet::fetchOne() {

@@ -50,10 +50,14 @@ public:
     void open();
     void close();
     bool active() const { return open_; }
-    // Runs a statement that returns no rows.
+    // Runs a statement that returns no rows (or the one row of "update ... returning").
     void execSQL();
-    // Rows changed by the statement the last execSQL ran (asked of the server on each call).
-    qint64 rowsAffected() const;
+    // A value the statement the last execSQL ran gave back ("returning"); NULL when it changed
+    // no row.
+    Field returnedField(const QString& name) const;
+    // Rows changed by the statement the last execSQL ran. Asked of the server, one round trip:
+    // where a "returning" value tells enough, it is the cheaper way.
+    qint64 rowsAffected();
 
     // Navigation over the rows read so far (more are fetched as needed).
     void first();
@@ -109,6 +113,7 @@ private:
     void dropPrepared();
     // Runs the insert or delete statement for one row, its columns bound by name.
     void writeRow(const ParsedSql& statement, const std::vector<fb::Cell>& row);
+    const fb::Statement& executed() const;
     void closeCursor(bool connectionLost = false);
     bool fetchOne();
     qint64 nextGeneratorValue();

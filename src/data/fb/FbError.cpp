@@ -26,6 +26,10 @@ bool FbError::isTextTheColumnCannotHold() const {
     return hasCode(isc_string_truncation) || hasCode(isc_transliteration_failed);
 }
 
+bool FbError::isMultipleRows() const {
+    return hasCode(isc_sing_select_err);
+}
+
 void throwIfError(Firebird::IStatus* status) {
     if (!(status->getState() & Firebird::IStatus::STATE_ERRORS))
         return;

@@ -24,6 +24,9 @@ public:
     // A text the column it meets cannot hold: longer than the column, or with a character the
     // column's character set lacks.
     bool isTextTheColumnCannotHold() const;
+    // A statement meant to give back one row met several ("multiple rows in singleton select");
+    // the server undid what it had done.
+    bool isMultipleRows() const;
 
 private:
     QString message_;

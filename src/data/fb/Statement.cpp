@@ -36,7 +36,7 @@ Statement::~Statement() {
 Statement::Statement(Statement&& o) noexcept
     : stmt_(std::exchange(o.stmt_, nullptr)), outMeta_(std::exchange(o.outMeta_, nullptr)),
       outLength_(o.outLength_), type_(o.type_), paramCount_(o.paramCount_),
-      columns_(std::move(o.columns_)) {}
+      columns_(std::move(o.columns_)), output_(std::move(o.output_)) {}
 
 Statement& Statement::operator=(Statement&& o) noexcept {
     if (this != &o) {
@@ -47,6 +47,7 @@ Statement& Statement::operator=(Statement&& o) noexcept {
         type_ = o.type_;
         paramCount_ = o.paramCount_;
         columns_ = std::move(o.columns_);
+        output_ = std::move(o.output_);
     }
     return *this;
 }
@@ -154,9 +155,12 @@ void Statement::execute(const Transaction& tra, const Params& params) {
     buildInput(in, params);
     Status st;
     std::vector<unsigned char> out(outLength_);
+    output_.clear();
     stmt_->execute(st.get(), tra.get(), in.meta, in.buffer.empty() ? nullptr : in.buffer.data(),
                    columns_.empty() ? nullptr : outMeta_, columns_.empty() ? nullptr : out.data());
     st.check();
+    for (const Column& c : columns_)
+        output_.push_back(decodeCell(c, out.data()));
 }
 
 quint64 Statement::affectedRecords() const {

@@ -53,8 +53,11 @@ public:
     unsigned paramCount() const { return paramCount_; }
     const std::vector<Column>& columns() const { return columns_; }
 
-    // Runs a statement that returns no cursor; a select is opened and closed at once.
+    // Runs a statement that returns no cursor; a select is opened and closed at once. The row an
+    // "update ... returning" (or a procedure) gives back is kept: output().
     void execute(const Transaction& tra, const Params& params = {});
+    // Values the last execute gave back, one per column(); empty when the statement has none.
+    const std::vector<Cell>& output() const { return output_; }
     // Rows inserted, updated or deleted by the last execute. Asked of the server (one round
     // trip on a remote attachment), so only callers that need the count pay for it.
     quint64 affectedRecords() const;
@@ -75,6 +78,7 @@ private:
     unsigned type_ = 0;
     unsigned paramCount_ = 0;
     std::vector<Column> columns_;
+    std::vector<Cell> output_;
 };
 
 // An open cursor of a select. Rows are fetched one at a time, on demand.
