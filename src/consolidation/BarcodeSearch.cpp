@@ -2,9 +2,10 @@
 
 #include "consolidation/ConsolidationOutput.h"
 #include "consolidation/LinhasTerminal.h"
+#include "data/ConnectionLost.h"
 #include "data/TravunoData.h"
-#include "data/fb/FbError.h"
 #include "station/MessageBoxes.h"
+#include "station/SemConexao.h"
 #include "station/StationContext.h"
 
 #include <vector>
@@ -32,27 +33,11 @@ std::vector<Achado> procurar(data::DataSet& ds, const QString& chave) {
     return out;
 }
 
-// A lost connection ends the search with one box; the rows listed so far stay.
-QString perdida(const QString& onde, const fb::FbError& e) {
-    return QStringLiteral("Conexão com %1 perdida: busca interrompida.\r\r%2")
-        .arg(onde, e.message().simplified());
-}
-
-} // namespace
-
-void BuscarCodigo(StationContext& ctx, ConsolidationOutput& out, TipoRegistro registro,
-                  const QString& chave) {
-    out.limparLista();
-    const QString procurado = chave.trimmed();
-    std::vector<Terminal> terminais;
-    try {
-        terminais = ListarTerminais(ctx.db, registro);
-    } catch (const fb::FbError& e) {
-        if (!e.isConnectionLoss())
-            throw;
-        ctx.boxes.error(perdida(QStringLiteral("a retaguarda"), e));
-        return;
-    }
+// Lists every row matching `procurado` in each terminal, up to one that cannot be attached (its
+// box shown).
+void procurarEmTodos(StationContext& ctx, ConsolidationOutput& out, TipoRegistro registro,
+                     const QString& procurado) {
+    const std::vector<Terminal> terminais = ListarTerminais(ctx.db, registro);
     const int n = int(terminais.size());
     for (int i = 0; i < n; ++i) {
         const Terminal& t = terminais[size_t(i)];
@@ -60,16 +45,7 @@ void BuscarCodigo(StationContext& ctx, ConsolidationOutput& out, TipoRegistro re
         out.progresso(i + 1, n, 0, 0);
         if (!AnexarTerminal(ctx.db, &ctx.boxes, t.caminho))
             return;
-        std::vector<Achado> achados;
-        try {
-            achados = procurar(ctx.db.TQProcessar, procurado);
-        } catch (const fb::FbError& e) {
-            if (!e.isConnectionLoss())
-                throw;
-            ctx.boxes.error(perdida(QStringLiteral("o terminal ") + t.caminho, e));
-            return;
-        }
-        for (const Achado& a : achados) {
+        for (const Achado& a : procurar(ctx.db.TQProcessar, procurado)) {
             out.adicionarLinha(a.descricao);
             out.adicionarLinha(t.nome);
             out.adicionarLinha(a.codigo + QStringLiteral("  ") + a.op + QStringLiteral("  ") +
@@ -79,4 +55,17 @@ void BuscarCodigo(StationContext& ctx, ConsolidationOutput& out, TipoRegistro re
         }
     }
     ctx.boxes.message(QStringLiteral("Concluido"));
+}
+
+} // namespace
+
+void BuscarCodigo(StationContext& ctx, ConsolidationOutput& out, TipoRegistro registro,
+                  const QString& chave) {
+    out.limparLista();
+    try {
+        procurarEmTodos(ctx, out, registro, chave.trimmed());
+    } catch (const data::ConnectionLost& e) {
+        // the rows found so far stay listed
+        ctx.boxes.error(TextoSemConexao(e, QStringLiteral("Busca interrompida.")));
+    }
 }

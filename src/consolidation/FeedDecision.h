@@ -1,7 +1,7 @@
 #pragma once
 
 #include "consolidation/TerminalRegistry.h"
-#include "data/ModuleState.h"
+#include "station/ModuleState.h"
 
 #include <QString>
 #include <vector>

@@ -4,9 +4,10 @@
 #include "consolidation/FeedDecision.h"
 #include "consolidation/TerminalRegistry.h"
 #include "consolidation/UnregisteredFile.h"
+#include "data/ConnectionLost.h"
 #include "data/TravunoData.h"
-#include "data/fb/FbError.h"
 #include "station/MessageBoxes.h"
+#include "station/SemConexao.h"
 #include "station/StationContext.h"
 
 #include <stdexcept>
@@ -20,35 +21,18 @@ QString razao(const std::exception& e) {
     return QString::fromUtf8(e.what()).simplified();
 }
 
-// The back-office connection is gone: no further row can be fed.
-class RetaguardaPerdida : public std::runtime_error {
-public:
-    explicit RetaguardaPerdida(const fb::FbError& e) : std::runtime_error(e.what()) {}
-};
-
-// Runs back-office work, turning a lost connection into RetaguardaPerdida.
-template <typename F> auto naRetaguarda(F&& f) {
-    try {
-        return f();
-    } catch (const fb::FbError& e) {
-        if (e.isConnectionLoss())
-            throw RetaguardaPerdida(e);
-        throw;
-    }
-}
-
 // What a run has done so far, for the message that ends it.
 struct Resumo {
     QStringList gravados; // terminals fed and committed, in order
     int falhas = 0;       // rows that changed no stock (listed in the memo)
     int variosProdutos = 0;
 
-    // Lines that tell the supervisor what an interrupted run already did.
+    // What an interrupted run already did, for the supervisor who might run it again.
     QString relatorio() const {
         QString r = gravados.isEmpty()
-                        ? QStringLiteral("\r\rNenhum terminal foi gravado.")
-                        : QStringLiteral("\r\rTerminais já alimentados e gravados (alimentar de "
-                                         "novo somaria estes outra vez):\r") +
+                        ? QStringLiteral("Nenhum terminal foi gravado.")
+                        : QStringLiteral("Terminais já alimentados e gravados (alimentar de novo "
+                                         "somaria estes outra vez):\r") +
                               gravados.join(QLatin1Char('\r'));
         r += QStringLiteral("\rLinhas não processadas: %1.").arg(falhas);
         if (falhas > 0)
@@ -87,28 +71,22 @@ public:
             out_.progresso(i + 1, n, 0, 0);
             if (ctx_.db.ApontarContagem(t.caminho)) {
                 ctx_.boxes.error(MensagemNaoLocalizado(t.caminho) +
-                                 QStringLiteral("\r\rAlimentação interrompida.") +
+                                 QStringLiteral("\r\rAlimentação interrompida.\r\r") +
                                  resumo_.relatorio());
                 return;
             }
             try {
                 alimentarTerminal(i + 1, n);
-            } catch (const RetaguardaPerdida& e) {
+            } catch (const data::ConnectionLost& e) {
+                // the back office or the terminal is gone: no further row can be fed
                 desfazer(transacao_);
-                ctx_.boxes.error(QStringLiteral("Conexão com a retaguarda perdida no terminal %1: "
-                                                "alimentação interrompida; as atualizações deste "
-                                                "terminal foram desfeitas.")
-                                     .arg(identificacao(t)) +
-                                 resumo_.relatorio() + QStringLiteral("\r\r") + razao(e));
+                ctx_.boxes.error(TextoSemConexao(e, interrompida(t) + resumo_.relatorio()));
                 return;
             } catch (const std::exception& e) {
                 desfazer(transacao_);
-                throw std::runtime_error(
-                    (QStringLiteral("Alimentação interrompida no terminal %1 (%2); as "
-                                    "atualizações deste terminal foram desfeitas.")
-                         .arg(t.nome, t.caminho) +
-                     resumo_.relatorio() + QStringLiteral("\r\r") + QString::fromUtf8(e.what()))
-                        .toStdString());
+                throw std::runtime_error((interrompida(t) + resumo_.relatorio() +
+                                          QStringLiteral("\r\r") + QString::fromUtf8(e.what()))
+                                             .toStdString());
             }
             resumo_.gravados << identificacao(t);
         }
@@ -116,6 +94,12 @@ public:
     }
 
 private:
+    static QString interrompida(const Terminal& t) {
+        return QStringLiteral("Alimentação interrompida no terminal %1 (%2); as atualizações "
+                              "deste terminal foram desfeitas.\r\r")
+            .arg(t.nome, t.caminho);
+    }
+
     void alimentarTerminal(int terminal, int terminais) {
         const std::vector<LinhaContagem> linhas = LerLinhasAlimentacao(ctx_.db, tipo_);
         const int m = int(linhas.size());
@@ -127,22 +111,20 @@ private:
                 continue;
             alimentarLinha(NormalizarCodigo(tipo_, l.codigo), l);
         }
-        naRetaguarda([&] { transacao_.commit(); });
+        transacao_.commit();
     }
 
-    // The per-row unit: a failure here is the row's alone, except a lost back office.
+    // The per-row unit: a failure here is the row's alone, except a lost connection.
     void alimentarLinha(const QString& codigo, const LinhaContagem& l) {
         try {
-            const DecisaoLinha d =
-                naRetaguarda([&] { return DecidirLinha(ctx_.db, tipo_, codigo, l); });
+            const DecisaoLinha d = DecidirLinha(ctx_.db, tipo_, codigo, l);
             if (d.acao == DecisaoLinha::Acao::NaoCadastrado) {
                 out_.adicionarLinha(codigo);
                 GerarArquivoTXT(codigo + kSeparador + l.op + kSeparador + l.qtde);
                 return;
             }
-            const qint64 alteradas = naRetaguarda([&] {
-                return AtualizarEstoque(ctx_.db, tipo_, ctx_.state.vTipoEstoque, d, l.qtde);
-            });
+            const qint64 alteradas =
+                AtualizarEstoque(ctx_.db, tipo_, ctx_.state.vTipoEstoque, d, l.qtde);
             switch (ResultadoDe(alteradas)) {
             case ResultadoAtualizacao::ProdutoNaoEncontrado:
                 // listed and counted, without a box: a back office whose codes do not match
@@ -155,8 +137,8 @@ private:
             case ResultadoAtualizacao::Alimentada:
                 break;
             }
-        } catch (const RetaguardaPerdida&) {
-            throw;
+        } catch (const data::ConnectionLost&) {
+            throw; // not the row's failure: the run stops
         } catch (const std::exception& e) {
             falha(codigo, l, razao(e));
             if (tipo_ == TipoRegistro::Zq)

@@ -268,9 +268,10 @@ TEST_P(BothKinds, LostBackOfficeStopsTheRunAtOnce) {
     EXPECT_EQ(stock(2), "100");
     ASSERT_EQ(boxes.shown.size(), 2) << boxes.shown.join("\n").toStdString();
     EXPECT_TRUE(boxes.shown[1].startsWith(
-        "error: Conexão com a retaguarda perdida no terminal T2 (" + t2 +
-        "): alimentação interrompida; as atualizações deste terminal foram desfeitas.\r\r"
-        "Terminais já alimentados e gravados (alimentar de novo somaria estes outra vez):\rT1 (" +
+        "error: Não foi possível acessar o banco da retaguarda!\r" + bo +
+        "\rAlimentação interrompida no terminal T2 (" + t2 +
+        "); as atualizações deste terminal foram desfeitas.\r\rTerminais já alimentados e "
+        "gravados (alimentar de novo somaria estes outra vez):\rT1 (" +
         t1 + ")\rLinhas não processadas: 0.\r\r"))
         << boxes.shown[1].toStdString();
     EXPECT_TRUE(memo(page).isEmpty());

@@ -85,14 +85,16 @@ TEST_P(Search, LostBackOfficeEndsTheSearchWithOneBox) {
     registerTerminal(QStringLiteral("T1"), countDb({"7890000000017|+|2"}));
     ProcessingPage page(ctx);
     page.TabSheet2Show();
+    const QString unreachable = QStringLiteral("127.0.0.1/1:") + bo.section(QLatin1Char(':'), 1);
     db.DB_DAT.disconnect();
-    db.DB_DAT.setDatabaseName(QStringLiteral("127.0.0.1/1:") + bo.section(QLatin1Char(':'), 1));
+    db.DB_DAT.setDatabaseName(unreachable);
     boxes.shown.clear();
     page.Edit9->setText(QStringLiteral("7890000000017"));
     page.Button10->click();
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_TRUE(boxes.shown[0].startsWith(
-        QStringLiteral("error: Conexão com a retaguarda perdida: busca interrompida.\r\r")))
+    EXPECT_TRUE(
+        boxes.shown[0].startsWith("error: Não foi possível acessar o banco da retaguarda!\r" +
+                                  unreachable + "\rBusca interrompida.\r\r"))
         << boxes.shown[0].toStdString();
     EXPECT_TRUE(page.Button10->isEnabled());
 }
