@@ -131,6 +131,10 @@ struct Station {
 Station prepare(const QString& name, const QString& drive, const QString& backOffice,
                 const QString& count) {
     QDir().mkpath(drive + QStringLiteral("/Travuno/Dados"));
+    // Qt wants a runtime folder of the user's own.
+    QDir().mkpath(drive + QStringLiteral("/runtime"));
+    QFile::setPermissions(drive + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile conf(drive + QStringLiteral("/Travuno/Conf.ini"));
     if (!conf.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write Conf.ini");
@@ -158,7 +162,7 @@ QStringList runChild(const Station& s, const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TRAVUNO_DRIVE_C"), s.drive);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), s.drive); // Qt asks for one
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), s.drive + QStringLiteral("/runtime"));
     env.insert(QStringLiteral("STARTUP_BACK_OFFICE"), s.backOffice);
     env.insert(QStringLiteral("STARTUP_COUNT"), s.count);
     p.setProcessEnvironment(env);
