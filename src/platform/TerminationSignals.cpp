@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT};
 volatile sig_atomic_t g_writeEnd = -1;
+volatile sig_atomic_t g_stopWaiter = 0;
 
 // Only what is safe inside a signal handler: one write to a non-blocking pipe.
 void onSignal(int signal) {
@@ -32,6 +34,24 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     if (::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0)
         return;
     g_writeEnd = pipe_[1];
+    // The threads this one starts from now on (the embedded engine's among them) keep the
+    // signals blocked: a signal that interrupts one of the engine's own waits leaves it unable to
+    // close its database. A thread of ours waits for them instead.
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kSignals)
+        sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    waiter_ = std::thread([set] {
+        for (;;) {
+            int s = 0;
+            if (::sigwait(&set, &s) != 0)
+                continue;
+            if (g_stopWaiter)
+                return;
+            onSignal(s);
+        }
+    });
     notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::drain);
     reassert();
@@ -42,8 +62,17 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 TerminationSignals::~TerminationSignals() {
     if (pipe_[0] < 0)
         return;
+    g_stopWaiter = 1;
+    ::pthread_kill(waiter_.native_handle(), SIGTERM);
+    waiter_.join();
+    g_stopWaiter = 0;
     for (int s : kSignals)
         std::signal(s, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kSignals)
+        sigaddset(&set, s);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     g_writeEnd = -1;
     delete notifier_;
     ::close(pipe_[0]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <thread>
 
 class QSocketNotifier;
 
@@ -29,4 +30,5 @@ private:
 
     int pipe_[2] = {-1, -1};
     QSocketNotifier* notifier_ = nullptr;
+    std::thread waiter_;
 };

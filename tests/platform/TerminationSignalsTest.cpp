@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <csignal>
 
 namespace {
@@ -31,7 +34,7 @@ TEST(TerminationSignals, ArriveOnTheEventLoopWhateverWasInstalledLater) {
         QEventLoop loop; // the loop waits, and our handler is back
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
-        std::raise(s);
+        ::kill(::getpid(), s); // as `kill` sends it: to the process
         EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 2000));
         ASSERT_EQ(received.count(), 1);
         EXPECT_EQ(received.at(0).at(0).toInt(), s);
