@@ -33,6 +33,10 @@ QString MissingConfigNotice() {
         .arg(QLatin1String(ConfigFileName), path);
 }
 
+QString BackupFolder() {
+    return ConfigValue(QStringLiteral("Pasta_Backup"));
+}
+
 QString DatabaseUser() {
     return valueOr("Usuario_Banco", "SYSDBA");
 }

@@ -16,6 +16,9 @@ QString ConfigValue(const QString& key);
 // for and how to make one, starting with a blank line. Empty when the file exists.
 QString MissingConfigNotice();
 
+// Folder for the back office's backups ([DADOS] Pasta_Backup); empty when not set.
+QString BackupFolder();
+
 // Credentials; never log or show them.
 QString DatabaseUser();
 QString DatabasePassword();

@@ -102,3 +102,32 @@ TEST_F(DriveMapC, MatchesLocalLinuxPathsIgnoringCase) {
         EXPECT_EQ(mapDatabaseName(c.input).toStdString(), c.want.toStdString())
             << c.input.toStdString();
 }
+
+// The server that opens a database and the file as that server names it: ours are mapped.
+TEST_F(DriveMapC, LocatesDatabasesForTheirServer) {
+    makeFile("Travuno/Dados/DRAV.FDB");
+    const QString db = root() + "/Travuno/Dados/DRAV.FDB";
+    struct Case {
+        const char* input;
+        const char* server;
+        QString path;
+        bool local;
+    };
+    const Case cases[] = {
+        {"C:\\TRAVUNO\\DADOS\\DRAV.FDB", "", db, true},
+        {"/srv/x.fdb", "", "/srv/x.fdb", true},
+        {"127.0.0.1:c:\\travuno\\dados\\drav.fdb", "127.0.0.1", db, true},
+        {"LocalHost/3051:/srv/x.fdb", "LocalHost/3051", "/srv/x.fdb", true},
+        {"[::1]:C:\\x", "[::1]", root() + "/x", true},
+        {"::1/3050:C:\\x", "::1/3050", root() + "/x", true},
+        {"192.168.0.5:C:\\x\\y.fdb", "192.168.0.5", "C:\\x\\y.fdb", false},
+        {"servidor/3050:/dados/y.fdb", "servidor/3050", "/dados/y.fdb", false},
+        {"[fe80::1]/3050:D:\\y.fdb", "[fe80::1]/3050", "D:\\y.fdb", false},
+    };
+    for (const Case& c : cases) {
+        const DatabaseLocation where = locateDatabase(c.input);
+        EXPECT_EQ(where.server.toStdString(), std::string(c.server)) << c.input;
+        EXPECT_EQ(where.path.toStdString(), c.path.toStdString()) << c.input;
+        EXPECT_EQ(where.local, c.local) << c.input;
+    }
+}

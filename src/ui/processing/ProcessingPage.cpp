@@ -1,9 +1,11 @@
 #include "ui/processing/ProcessingPage.h"
 
+#include "consolidation/Backup.h"
 #include "consolidation/BarcodeSearch.h"
 #include "consolidation/StockFeed.h"
 #include "consolidation/TerminalRegistry.h"
 #include "data/TravunoData.h"
+#include "platform/Settings.h"
 #include "station/MessageBoxes.h"
 #include "station/Station.h"
 #include "ui/DataSetModel.h"
@@ -12,12 +14,14 @@
 #include "util/cps.h"
 
 #include <QBoxLayout>
+#include <QDateTime>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -160,6 +164,9 @@ void ProcessingPage::construirLayout() {
     Label27 = label("Label27", QStringLiteral("5 - Alimentar Estoque"));
     for (QLabel* l : {Label22, Label23, Label24, Label26, Label27})
         l->setFont(negrito);
+    BTFazerBackup = button("BTFazerBackup", QStringLiteral("Fazer Backup"));
+    LabelBackup = label("LabelBackup", QString());
+    LabelBackup->setWordWrap(true);
     Progresso = named(new QProgressBar, "Progresso");
     Progresso->setTextVisible(true);
     progresso(0, 0, 0, 0);
@@ -181,9 +188,15 @@ void ProcessingPage::construirLayout() {
 
     auto* checklist = new QGroupBox;
     auto* passos = new QVBoxLayout(checklist);
-    for (QLabel* l : {Label22, Label23, Label24, Label25, Label26, Label27})
+    auto* backup = new QHBoxLayout;
+    backup->addWidget(Label22);
+    backup->addWidget(BTFazerBackup);
+    backup->addStretch();
+    passos->addLayout(backup);
+    for (QLabel* l : {Label23, Label24, Label25, Label26, Label27})
         passos->addWidget(l);
     Label25->setIndent(16);
+    passos->addWidget(LabelBackup);
     passos->addStretch();
 
     auto* topo = new QHBoxLayout;
@@ -235,6 +248,7 @@ void ProcessingPage::ligarEventos() {
     ligar(BTVisalizar, &ProcessingPage::BTVisalizarClick);
     ligar(Button4, &ProcessingPage::Button4Click);
     ligar(Button10, &ProcessingPage::Button10Click);
+    ligar(BTFazerBackup, &ProcessingPage::BTFazerBackupClick);
     FocusEvents::install(Edit9, {}, [this] { Guarded(ctx_.boxes, [this] { Edit9Exit(); }); });
 }
 
@@ -250,7 +264,8 @@ void ProcessingPage::setBusy(bool busy) {
     if (busy_ == busy)
         return;
     busy_ = busy;
-    for (QPushButton* b : {Button4, Button10, BTVisalizar, BTAdicionar, Button3, Button5, Button7})
+    for (QPushButton* b :
+         {Button4, Button10, BTVisalizar, BTAdicionar, Button3, Button5, Button7, BTFazerBackup})
         b->setEnabled(!busy);
     if (!busy)
         progresso(0, 0, 0, 0);
@@ -412,4 +427,42 @@ void ProcessingPage::DesativarPaginaZq() {
 
 void ProcessingPage::OcultarAbaZq() {
     PageControl2->setTabVisible(PageControl2->indexOf(TabSheet4), false);
+}
+
+namespace {
+
+QString tamanho(qint64 bytes) {
+    const QLocale l;
+    return QStringLiteral("%1 (%2 bytes)")
+        .arg(l.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat), l.toString(bytes));
+}
+
+} // namespace
+
+void ProcessingPage::BTFazerBackupClick() {
+    if (busy_)
+        return;
+    Ocupado ocupado(*this);
+    if (ctx_.state.vCaminhoDados.isEmpty())
+        ctx_.station.ConectarDRAV();
+    const QString banco = ctx_.state.vCaminhoDados;
+    const PastaBackup pasta = EscolherPastaBackup(banco, BackupFolder());
+    Progresso->setRange(0, 0); // the size of a backup is known only at its end
+    LabelBackup->setText(QStringLiteral("Fazendo backup em %1 ...").arg(pasta.exibida));
+    const auto andamento = [this](qint64 bytes) {
+        LabelBackup->setText(
+            QStringLiteral("Fazendo backup: %1 recebidos")
+                .arg(QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat)));
+        ctx_.processEvents();
+    };
+    try {
+        const ResultadoBackup r = FazerBackup(banco, {DatabaseUser(), DatabasePassword()}, pasta,
+                                              QDateTime::currentDateTime(), andamento);
+        LabelBackup->setText(QStringLiteral("Último backup: %1").arg(r.arquivo));
+        ctx_.boxes.message(QStringLiteral("Backup concluído.\rArquivo: %1\rTamanho: %2")
+                               .arg(r.arquivo, tamanho(r.bytes)));
+    } catch (const ErroBackup& e) {
+        LabelBackup->setText(QStringLiteral("O backup falhou."));
+        ctx_.boxes.error(e.mensagem());
+    }
 }

@@ -59,6 +59,8 @@ public:
     QLabel* Label26 = nullptr;
     QLabel* Label27 = nullptr;
     QProgressBar* Progresso = nullptr;
+    QPushButton* BTFazerBackup = nullptr; // "Fazer Backup", beside the checklist's first step
+    QLabel* LabelBackup = nullptr;        // the backup's progress, then its file
     DataSetModel* DSTer_Travuno = nullptr;
     DataSetModel* DSTerminal = nullptr;
     DataSetModel* DSProcessar = nullptr;
@@ -74,6 +76,7 @@ public:
     void CanectarTerminal_ZQ();
     void Button10Click();
     void Edit9Exit();
+    void BTFazerBackupClick();
 
     // What the window asks of the page.
     void MostrarBancoDados(const QString& nome); // the back office's database name, painted at once
