@@ -2,6 +2,9 @@
 #include "ConsolidationFixture.h"
 
 #include "consolidation/Csv.h"
+#include "ui/processing/ProcessingPage.h"
+
+#include <QPushButton>
 
 namespace {
 
@@ -65,6 +68,42 @@ TEST(Csv, SavesTheWholeFileOrLeavesTheOldOne) {
     EXPECT_EQ(f.readAll(), QByteArray("dois"));
     EXPECT_THROW(GravarArquivo(dir.path() + QStringLiteral("/nao/existe.csv"), "x"),
                  std::runtime_error);
+}
+
+} // namespace
+
+namespace {
+
+// "Exportar" saves the rows of the viewed terminal, as the grid shows them, where the user says.
+TEST_F(CsvDataSet, ExportarSavesTheGridsRows) {
+    backOffice(data::DatabaseKind::Drav);
+    registerTerminal(QStringLiteral("T1"), countDb({"7890000000017|+|2.25"}));
+    ProcessingPage page(ctx);
+    page.TabSheet2Show();
+    page.BTVisalizar->click();
+    QTemporaryDir dir;
+    const QString arquivo = dir.path() + QStringLiteral("/grade.csv");
+    QStringList perguntas;
+    QString resposta;
+    page.escolherArquivo = [&](const QString& titulo, const QString&) {
+        perguntas << titulo;
+        return resposta;
+    };
+
+    page.BTExportar->click(); // cancelled
+    EXPECT_FALSE(QFileInfo::exists(arquivo));
+    resposta = arquivo;
+    page.BTExportar->click();
+
+    EXPECT_EQ(perguntas.size(), 2);
+    EXPECT_EQ(
+        boxes.shown,
+        QStringList{QStringLiteral("message: Planilha gravada:\r%1\r1 linha(s)").arg(arquivo)});
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF"
+                                      "CODIGOBARRA;OP;VQTDE;DESCRICAO\r\n"
+                                      "7890000000017;+;2,25;PRODUTO 7890000000017\r\n"));
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "consolidation/Backup.h"
 #include "consolidation/BarcodeSearch.h"
+#include "consolidation/Csv.h"
 #include "consolidation/StockFeed.h"
 #include "consolidation/TerminalRegistry.h"
 #include "data/TravunoData.h"
+#include "platform/DriveMap.h"
 #include "platform/Settings.h"
 #include "station/MessageBoxes.h"
 #include "station/Station.h"
@@ -64,6 +66,9 @@ ProcessingPage::ProcessingPage(StationContext& ctx, QWidget* parent) : QWidget(p
     setObjectName(QStringLiteral("TabSheet2"));
     construirLayout();
     ligarEventos();
+    escolherArquivo = [this](const QString& titulo, const QString& sugestao) {
+        return EscolherArquivoCsv(this, titulo, sugestao);
+    };
 }
 
 void ProcessingPage::construirLayout() {
@@ -167,6 +172,8 @@ void ProcessingPage::construirLayout() {
     BTFazerBackup = button("BTFazerBackup", QStringLiteral("Fazer Backup"));
     LabelBackup = label("LabelBackup", QString());
     LabelBackup->setWordWrap(true);
+    BTExportar = button("BTExportar", QStringLiteral("Exportar"));
+    BTExportar->setToolTip(QStringLiteral("Salva as linhas da grade como planilha (CSV)"));
     Progresso = named(new QProgressBar, "Progresso");
     Progresso->setTextVisible(true);
     progresso(0, 0, 0, 0);
@@ -206,6 +213,7 @@ void ProcessingPage::construirLayout() {
     auto* comandos = new QHBoxLayout;
     comandos->addWidget(BTVisalizar);
     comandos->addWidget(Button4);
+    comandos->addWidget(BTExportar);
     comandos->addStretch();
     comandos->addWidget(Edit9);
     comandos->addWidget(Button10);
@@ -249,6 +257,7 @@ void ProcessingPage::ligarEventos() {
     ligar(Button4, &ProcessingPage::Button4Click);
     ligar(Button10, &ProcessingPage::Button10Click);
     ligar(BTFazerBackup, &ProcessingPage::BTFazerBackupClick);
+    ligar(BTExportar, &ProcessingPage::BTExportarClick);
     FocusEvents::install(Edit9, {}, [this] { Guarded(ctx_.boxes, [this] { Edit9Exit(); }); });
 }
 
@@ -465,4 +474,31 @@ void ProcessingPage::BTFazerBackupClick() {
         LabelBackup->setText(QStringLiteral("O backup falhou."));
         ctx_.boxes.error(e.mensagem());
     }
+}
+
+void ProcessingPage::BTExportarClick() {
+    if (busy_)
+        return;
+    data::DataSet& linhas = ctx_.db.TQProcessar;
+    if (!linhas.active()) {
+        ctx_.boxes.message(QStringLiteral("Não há linhas na grade para exportar."));
+        return;
+    }
+    const QString sugestao =
+        mapWindowsPath(QStringLiteral("C:\\Travuno")) +
+        QDateTime::currentDateTime().toString(QStringLiteral("/'Travuno'_yyyy-MM-dd_HH-mm'.csv'"));
+    const QString arquivo =
+        escolherArquivo(QStringLiteral("Exportar as linhas da grade"), sugestao);
+    if (arquivo.isEmpty())
+        return;
+    const QByteArray csv = GerarCsv(linhas);
+    try {
+        GravarArquivo(arquivo, csv);
+    } catch (const std::exception& e) {
+        ctx_.boxes.error(QString::fromStdString(e.what()));
+        return;
+    }
+    ctx_.boxes.message(QStringLiteral("Planilha gravada:\r%1\r%2 linha(s)")
+                           .arg(arquivo)
+                           .arg(linhas.fetchedCount()));
 }

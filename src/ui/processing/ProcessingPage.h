@@ -2,6 +2,7 @@
 
 #include "consolidation/ConsolidationOutput.h"
 #include "station/StationContext.h"
+#include "ui/SalvarCsv.h"
 
 #include <QWidget>
 
@@ -61,6 +62,7 @@ public:
     QProgressBar* Progresso = nullptr;
     QPushButton* BTFazerBackup = nullptr; // "Fazer Backup", beside the checklist's first step
     QLabel* LabelBackup = nullptr;        // the backup's progress, then its file
+    QPushButton* BTExportar = nullptr;    // "Exportar": DBGrid3's rows as a spreadsheet file
     DataSetModel* DSTer_Travuno = nullptr;
     DataSetModel* DSTerminal = nullptr;
     DataSetModel* DSProcessar = nullptr;
@@ -77,6 +79,10 @@ public:
     void Button10Click();
     void Edit9Exit();
     void BTFazerBackupClick();
+    void BTExportarClick();
+
+    // Where "Exportar" saves; the save dialog unless replaced.
+    EscolhaArquivo escolherArquivo;
 
     // What the window asks of the page.
     void MostrarBancoDados(const QString& nome); // the back office's database name, painted at once
