@@ -2,6 +2,7 @@
 #include "ConsolidationFixture.h"
 
 #include "consolidation/Csv.h"
+#include "consolidation/StockPreview.h"
 #include "ui/processing/ProcessingPage.h"
 
 #include <QPushButton>
@@ -104,6 +105,52 @@ TEST_F(CsvDataSet, ExportarSavesTheGridsRows) {
     EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF"
                                       "CODIGOBARRA;OP;VQTDE;DESCRICAO\r\n"
                                       "7890000000017;+;2,25;PRODUTO 7890000000017\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A small known preview as the spreadsheet gets it: the products the filter keeps, then every
+// row that would not be applied with its reason.
+TEST(CsvPrevia, ProductsThenRowsNotAppliedWithTheirReasons) {
+    PreviaAlimentacao p;
+    p.coluna = QStringLiteral("EST1");
+    p.produtos.push_back({{"7890000000017", "0000078912345"},
+                          "1001",
+                          "AÇÚCAR 1 KG",
+                          100,
+                          12.5,
+                          2,
+                          110.5,
+                          {"T1", "T2"}});
+    p.produtos.push_back(
+        {{"7890000000024"}, "1002", "SAL; GROSSO", std::nullopt, 0.1, 0, 0.1, {"T1"}});
+    p.naoAplicadas.push_back(
+        {LinhaNaoAplicada::Motivo::CodigoNaoCadastrado, "T1", "9999999999994", "+", "1,5", "", ""});
+    p.naoAplicadas.push_back({LinhaNaoAplicada::Motivo::ProdutoNaoEncontrado, "T2", "7890000000055",
+                              "-", "2", "999", ""});
+    p.naoAplicadas.push_back(
+        {LinhaNaoAplicada::Motivo::TerminalInacessivel, "T3", "", "", "", "", "C:\\T3.FDB"});
+    const QByteArray cabecalho = "\xEF\xBB\xBF"
+                                 "Situa\xC3\xA7\xC3\xA3o;C\xC3\xB3"
+                                 "digo de barras;Produto;Descri\xC3\xA7\xC3\xA3o;Estoque atual;"
+                                 "Contado (+);Contado (-);Estoque ap\xC3\xB3s;Diferen\xC3\xA7"
+                                 "a;Terminal;Motivo\r\n";
+    const QByteArray produto1 = "Alterar;7890000000017, 0000078912345;1001;A\xC3\x87\xC3\x9A"
+                                "CAR 1 KG;100;12,5;2;110,5;10,5;T1, T2;\r\n";
+    const QByteArray produto2 = "Alterar;7890000000024;1002;\"SAL; GROSSO\";;0,1;0;0,1;0,1;T1;\r\n";
+    const QByteArray naoAplicadas =
+        "N\xC3\xA3o aplicar;9999999999994;;;;1,5;;;;T1;C\xC3\xB3"
+        "digo de barras n\xC3\xA3o cadastrado\r\n"
+        "N\xC3\xA3o aplicar;7890000000055;999;;;;2;;;T2;Produto n\xC3\xA3o encontrado\r\n"
+        "N\xC3\xA3o aplicar;;;;;;;;;T3;Terminal inacess\xC3\xADvel: a alimenta\xC3\xA7\xC3\xA3o "
+        "para aqui: C:\\T3.FDB\r\n";
+
+    EXPECT_EQ(CsvDaPrevia(p).toStdString(),
+              (cabecalho + produto1 + produto2 + naoAplicadas).toStdString());
+    EXPECT_EQ(CsvDaPrevia(p, 1.0).toStdString(),
+              (cabecalho + produto1 + naoAplicadas).toStdString());
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "consolidation/TerminalRegistry.h"
+#include "station/ModuleState.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct StationContext;
+
+// "Conferir Estoque": what the stock feed would do, computed by walking the terminals and taking
+// each row's decision exactly as the feed does, without writing anything.
+
+// One product whose stock the feed would change.
+struct ProdutoPrevisto {
+    QStringList codigos; // the normalised barcodes counted for it, in the order met
+    QString produto;     // its code in the back office
+    QString descricao;
+    std::optional<double> estoqueAtual; // empty when the column is empty (NULL)
+    double mais = 0;                    // sum of the "+" quantities fed into it
+    double menos = 0;                   // sum of the "-" quantities
+    double estoqueApos = 0;
+    QStringList terminais; // names of the terminals whose rows change it, in the order met
+
+    double diferenca() const { return estoqueApos - estoqueAtual.value_or(0); }
+};
+
+// A row (or a whole terminal) the feed would not apply.
+struct LinhaNaoAplicada {
+    enum class Motivo {
+        CodigoNaoCadastrado,  // the back office does not know the barcode
+        ProdutoNaoEncontrado, // the barcode names a product code no product has
+        TerminalInacessivel,  // the terminal's count database cannot be attached: the feed stops
+        TerminalNaoAlcancado, // after an unreachable terminal: the feed never gets there
+        Falha,                // the row's lookup or operation fails (the feed lists it as ERRO)
+    };
+    Motivo motivo;
+    QString terminal; // name, else path
+    QString codigo;   // the normalised barcode (empty for a whole terminal)
+    QString op;
+    QString qtde;    // as the station shows it
+    QString produto; // the product code, when the barcode names one
+    QString detalhe; // the path of a terminal, or the failure's text
+};
+
+QString TextoMotivo(LinhaNaoAplicada::Motivo m);
+
+struct PreviaAlimentacao {
+    QString coluna; // the stock column the feed would change: EST1, ESTMEDIO or EST_F
+    std::vector<ProdutoPrevisto> produtos;
+    std::vector<LinhaNaoAplicada> naoAplicadas;
+    int terminais = 0;      // registered
+    int terminaisLidos = 0; // read in full
+    QString paradaEm;       // the terminal where the feed would stop, when one is unreachable
+};
+
+// Number text as the station shows it (the locale's decimal separator, no grouping), and as a
+// spreadsheet number wants it (a point, turned into a comma by the CSV).
+QString TextoQuantidade(double v);
+QString TextoQuantidadeCsv(double v);
+
+// The filter "only differences larger than N": the difference's size, either way, is larger.
+inline bool DiferencaMaior(const ProdutoPrevisto& p, std::optional<double> minimo) {
+    return !minimo || std::abs(p.diferenca()) > *minimo;
+}
+
+// The preview as one spreadsheet table: the products that would change (those the filter
+// keeps) followed by every row that would not be applied, each with its reason.
+QByteArray CsvDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo = std::nullopt);
