@@ -2,6 +2,7 @@
 
 #include "consolidation/ConsolidationOutput.h"
 #include "consolidation/FeedDecision.h"
+#include "consolidation/FeedWalk.h"
 #include "consolidation/TerminalRegistry.h"
 #include "consolidation/UnregisteredFile.h"
 #include "data/ConnectionLost.h"
@@ -56,41 +57,19 @@ void desfazer(data::Transaction& tr) {
     }
 }
 
-class Alimentacao {
+// The feed's part of the walk it shares with its preview: each decision becomes an update or a
+// listed barcode, each terminal one commit.
+class Alimentacao : private PassosAlimentacao {
 public:
     Alimentacao(StationContext& ctx, ConsolidationOutput& out, TipoRegistro tipo)
         : ctx_(ctx), out_(out), tipo_(tipo),
           transacao_(tipo == TipoRegistro::Drav ? ctx.db.TransProduto : ctx.db.IBTransaction7) {}
 
     void executar() {
-        const std::vector<Terminal> terminais = ListarTerminais(ctx_.db, tipo_);
-        const int n = int(terminais.size());
-        for (int i = 0; i < n; ++i) {
-            const Terminal& t = terminais[size_t(i)];
-            ctx_.processEvents();
-            out_.progresso(i + 1, n, 0, 0);
-            if (ctx_.db.ApontarContagem(t.caminho)) {
-                ctx_.boxes.error(MensagemNaoLocalizado(t.caminho) +
-                                 QStringLiteral("\r\rAlimentação interrompida.\r\r") +
-                                 resumo_.relatorio());
-                return;
-            }
-            try {
-                alimentarTerminal(i + 1, n);
-            } catch (const data::ConnectionLost& e) {
-                // the back office or the terminal is gone: no further row can be fed
-                desfazer(transacao_);
-                ctx_.boxes.error(TextoSemConexao(e, interrompida(t) + resumo_.relatorio()));
-                return;
-            } catch (const std::exception& e) {
-                desfazer(transacao_);
-                throw std::runtime_error((interrompida(t) + resumo_.relatorio() +
-                                          QStringLiteral("\r\r") + QString::fromUtf8(e.what()))
-                                             .toStdString());
-            }
-            resumo_.gravados << identificacao(t);
-        }
-        concluir();
+        if (PercorrerAlimentacao(ctx_, tipo_, *this, [this](int t, int n, int l, int m) {
+                out_.progresso(t, n, l, m);
+            }))
+            concluir();
     }
 
 private:
@@ -100,50 +79,58 @@ private:
             .arg(t.nome, t.caminho);
     }
 
-    void alimentarTerminal(int terminal, int terminais) {
-        const std::vector<LinhaContagem> linhas = LerLinhasAlimentacao(ctx_.db, tipo_);
-        const int m = int(linhas.size());
-        for (int j = 0; j < m; ++j) {
-            const LinhaContagem& l = linhas[size_t(j)];
-            ctx_.processEvents();
-            out_.progresso(terminal, terminais, j + 1, m);
-            if (l.codigo.trimmed().isEmpty())
-                continue;
-            alimentarLinha(NormalizarCodigo(tipo_, l.codigo), l);
-        }
-        transacao_.commit();
+    void inacessivel(const std::vector<Terminal>& terminais, size_t i) override {
+        ctx_.boxes.error(MensagemNaoLocalizado(terminais[i].caminho) +
+                         QStringLiteral("\r\rAlimentação interrompida.\r\r") + resumo_.relatorio());
     }
 
-    // The per-row unit: a failure here is the row's alone, except a lost connection.
-    void alimentarLinha(const QString& codigo, const LinhaContagem& l) {
-        try {
-            const DecisaoLinha d = DecidirLinha(ctx_.db, tipo_, codigo, l);
-            if (d.acao == DecisaoLinha::Acao::NaoCadastrado) {
-                out_.adicionarLinha(codigo);
-                GerarArquivoTXT(codigo + kSeparador + l.op + kSeparador + l.qtde);
-                return;
-            }
-            const qint64 alteradas =
-                AtualizarEstoque(ctx_.db, tipo_, ctx_.state.vTipoEstoque, d, l.qtde);
-            switch (ResultadoDe(alteradas)) {
-            case ResultadoAtualizacao::ProdutoNaoEncontrado:
-                // listed and counted, without a box: a back office whose codes do not match
-                // would otherwise raise one per row
-                falha(codigo, l, QStringLiteral("produto não encontrado: %1").arg(d.produto));
-                break;
-            case ResultadoAtualizacao::VariosProdutos:
-                ++resumo_.variosProdutos;
-                break;
-            case ResultadoAtualizacao::Alimentada:
-                break;
-            }
-        } catch (const data::ConnectionLost&) {
-            throw; // not the row's failure: the run stops
-        } catch (const std::exception& e) {
-            falha(codigo, l, razao(e));
-            if (tipo_ == TipoRegistro::Zq)
-                ctx_.boxes.message(QStringLiteral("oPS"));
+    void terminalConcluido(const std::vector<Terminal>& terminais, size_t i) override {
+        transacao_.commit();
+        resumo_.gravados << identificacao(terminais[i]);
+    }
+
+    void terminalInterrompido(const std::vector<Terminal>& terminais, size_t i,
+                              const std::exception& e) override {
+        const Terminal& t = terminais[i];
+        desfazer(transacao_);
+        if (const auto* perdida = dynamic_cast<const data::ConnectionLost*>(&e)) {
+            // the back office or the terminal is gone: no further row can be fed
+            ctx_.boxes.error(TextoSemConexao(*perdida, interrompida(t) + resumo_.relatorio()));
+            return;
         }
+        throw std::runtime_error((interrompida(t) + resumo_.relatorio() + QStringLiteral("\r\r") +
+                                  QString::fromUtf8(e.what()))
+                                     .toStdString());
+    }
+
+    // Inside the row's unit (PercorrerAlimentacao).
+    void linha(const Terminal&, const LinhaContagem& l, const DecisaoLinha& d) override {
+        if (d.acao == DecisaoLinha::Acao::NaoCadastrado) {
+            out_.adicionarLinha(d.codigo);
+            GerarArquivoTXT(d.codigo + kSeparador + l.op + kSeparador + l.qtde);
+            return;
+        }
+        const qint64 alteradas =
+            AtualizarEstoque(ctx_.db, tipo_, ctx_.state.vTipoEstoque, d, l.qtde);
+        switch (ResultadoDe(alteradas)) {
+        case ResultadoAtualizacao::ProdutoNaoEncontrado:
+            // listed and counted, without a box: a back office whose codes do not match
+            // would otherwise raise one per row
+            falha(d.codigo, l, QStringLiteral("produto não encontrado: %1").arg(d.produto));
+            break;
+        case ResultadoAtualizacao::VariosProdutos:
+            ++resumo_.variosProdutos;
+            break;
+        case ResultadoAtualizacao::Alimentada:
+            break;
+        }
+    }
+
+    void falhaLinha(const Terminal&, const QString& codigo, const LinhaContagem& l,
+                    const std::exception& e) override {
+        falha(codigo, l, razao(e));
+        if (tipo_ == TipoRegistro::Zq)
+            ctx_.boxes.message(QStringLiteral("oPS"));
     }
 
     void falha(const QString& codigo, const LinhaContagem& l, const QString& motivo) {

@@ -1,0 +1,46 @@
+#include "consolidation/FeedWalk.h"
+
+#include "data/ConnectionLost.h"
+#include "data/TravunoData.h"
+#include "station/StationContext.h"
+
+bool PercorrerAlimentacao(
+    StationContext& ctx, TipoRegistro tipo, PassosAlimentacao& passos,
+    const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso) {
+    const std::vector<Terminal> terminais = ListarTerminais(ctx.db, tipo);
+    const int n = int(terminais.size());
+    for (int i = 0; i < n; ++i) {
+        const Terminal& t = terminais[size_t(i)];
+        ctx.processEvents();
+        progresso(i + 1, n, 0, 0);
+        if (ctx.db.ApontarContagem(t.caminho)) {
+            passos.inacessivel(terminais, size_t(i));
+            return false;
+        }
+        try {
+            const std::vector<LinhaContagem> linhas = LerLinhasAlimentacao(ctx.db, tipo);
+            const int m = int(linhas.size());
+            for (int j = 0; j < m; ++j) {
+                const LinhaContagem& l = linhas[size_t(j)];
+                ctx.processEvents();
+                progresso(i + 1, n, j + 1, m);
+                if (l.codigo.trimmed().isEmpty())
+                    continue;
+                const QString codigo = NormalizarCodigo(tipo, l.codigo);
+                // The row's unit: a failure here is the row's alone, except a lost connection.
+                try {
+                    passos.linha(t, l, DecidirLinha(ctx.db, tipo, codigo, l));
+                } catch (const data::ConnectionLost&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    passos.falhaLinha(t, codigo, l, e);
+                }
+            }
+            passos.terminalConcluido(terminais, size_t(i));
+        } catch (const std::exception& e) {
+            passos.terminalInterrompido(terminais, size_t(i), e);
+            return false;
+        }
+    }
+    return true;
+}
