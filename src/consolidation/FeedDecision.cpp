@@ -32,6 +32,14 @@ const QString kEstFMais = QStringLiteral(
 const QString kEstFMenos = QStringLiteral(
     "update produtos set Est_F= (coalesce(Est_F,0) - :qtde)  where cod_prod = :cod_prod");
 
+// The product rows an update reaches, by the update's own key.
+const QString kProdutosEst1 =
+    QStringLiteral("select codigo, descricao, Est1 from produto where codigo = :codigo");
+const QString kProdutosEstMedio =
+    QStringLiteral("select codigo, descricao, Estmedio from produto where codigo = :codigo");
+const QString kProdutosEstF =
+    QStringLiteral("select cod_prod, descr_prod, Est_F from produtos where cod_prod = :cod_prod");
+
 // Product code of a barcode through a lookup query; empty when the barcode is unregistered.
 QString buscarProduto(data::DataSet& ds, const QString& sql, const QString& param,
                       const QString& codigo, const QString& campo) {
@@ -51,6 +59,16 @@ const QString& sqlAtualizacao(TipoRegistro tipo, ModuleState::TipoEstoque estoqu
         return somar ? kEst1Mais : kEst1Menos;
     if (estoque == ModuleState::TipoEstoque::ESTMEDIO)
         return somar ? kEstMedioMais : kEstMedioMenos;
+    throw std::logic_error("stock column not chosen");
+}
+
+const QString& sqlProdutos(TipoRegistro tipo, ModuleState::TipoEstoque estoque) {
+    if (tipo == TipoRegistro::Zq)
+        return kProdutosEstF;
+    if (estoque == ModuleState::TipoEstoque::EST1)
+        return kProdutosEst1;
+    if (estoque == ModuleState::TipoEstoque::ESTMEDIO)
+        return kProdutosEstMedio;
     throw std::logic_error("stock column not chosen");
 }
 
@@ -127,4 +145,36 @@ ResultadoAtualizacao ResultadoDe(qint64 linhasAlteradas) {
         return ResultadoAtualizacao::ProdutoNaoEncontrado;
     return linhasAlteradas == 1 ? ResultadoAtualizacao::Alimentada
                                 : ResultadoAtualizacao::VariosProdutos;
+}
+
+std::vector<ProdutoAtual> LerProdutos(data::DataSet& ds, TipoRegistro tipo,
+                                      ModuleState::TipoEstoque estoque, const DecisaoLinha& d) {
+    ds.close();
+    ds.setSql(sqlProdutos(tipo, estoque));
+    ds.setParam(tipo == TipoRegistro::Drav ? QStringLiteral("codigo") : QStringLiteral("cod_prod"),
+                d.produto);
+    ds.open();
+    ds.fetchAll();
+    std::vector<ProdutoAtual> out;
+    for (int r = 0; r < ds.fetchedCount(); ++r) {
+        const fb::Cell& estoqueAtual = ds.cell(r, 2);
+        out.push_back({ds.cell(r, 0).text.trimmed(), ds.cell(r, 1).text,
+                       estoqueAtual.isNull
+                           ? std::nullopt
+                           : std::optional<double>(estoqueAtual.native.toDouble())});
+    }
+    ds.close();
+    return out;
+}
+
+double EstoqueApos(std::optional<double> estoque, bool somar, const QString& qtde) {
+    bool ok = false;
+    // The text the update binds, read as the server reads a number into a double.
+    const double q =
+        TrocaTexto(qtde, QStringLiteral(","), QStringLiteral(".")).trimmed().toDouble(&ok);
+    if (!ok)
+        throw std::runtime_error(
+            QStringLiteral("Quantidade inválida: '%1'").arg(qtde).toStdString());
+    const double atual = estoque.value_or(0);
+    return somar ? atual + q : atual - q;
 }

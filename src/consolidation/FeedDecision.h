@@ -4,11 +4,13 @@
 #include "station/ModuleState.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace data {
+class DataSet;
 class TravunoData;
-}
+} // namespace data
 
 // What the stock feed does with each counted row, without any window: how a terminal's rows are
 // read, how a barcode is normalised and looked up, which update a row calls for, and what the
@@ -60,3 +62,20 @@ enum class ResultadoAtualizacao {
     VariosProdutos, // the back office holds the code more than once: each of them moved
 };
 ResultadoAtualizacao ResultadoDe(qint64 linhasAlteradas);
+
+// A product row the update of an Atualizar decision reaches, as it stands before the update.
+struct ProdutoAtual {
+    QString produto; // its code
+    QString descricao;
+    std::optional<double> estoque; // the column the update changes; empty when NULL
+};
+
+// The rows AtualizarEstoque would change for `d`, selected by the same key compared the same way,
+// read through `ds` (a query of the caller's on the back office). None: the product is missing.
+std::vector<ProdutoAtual> LerProdutos(data::DataSet& ds, TipoRegistro tipo,
+                                      ModuleState::TipoEstoque estoque, const DecisaoLinha& d);
+
+// The stock a product row holds after the update of one row: what the update's
+// "coalesce(column,0) + quantity" (or "-") computes, in double precision like the stock columns.
+// Raises when the quantity is not a number (the update would fail too).
+double EstoqueApos(std::optional<double> estoque, bool somar, const QString& qtde);

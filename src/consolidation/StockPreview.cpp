@@ -1,8 +1,16 @@
 #include "consolidation/StockPreview.h"
 
 #include "consolidation/Csv.h"
+#include "consolidation/FeedWalk.h"
+#include "data/ConnectionLost.h"
+#include "data/DataSet.h"
+#include "data/Transaction.h"
+#include "data/TravunoData.h"
+#include "station/StationContext.h"
 
 #include <QLocale>
+#include <map>
+#include <set>
 
 QString TextoMotivo(LinhaNaoAplicada::Motivo m) {
     switch (m) {
@@ -13,7 +21,9 @@ QString TextoMotivo(LinhaNaoAplicada::Motivo m) {
     case LinhaNaoAplicada::Motivo::TerminalInacessivel:
         return QStringLiteral("Terminal inacessível: a alimentação para aqui");
     case LinhaNaoAplicada::Motivo::TerminalNaoAlcancado:
-        return QStringLiteral("Terminal não alcançado (depois de um inacessível)");
+        return QStringLiteral("Terminal não alcançado: a alimentação para antes");
+    case LinhaNaoAplicada::Motivo::TerminalInterrompido:
+        return QStringLiteral("Terminal interrompido: a alimentação desfaz este terminal e para");
     case LinhaNaoAplicada::Motivo::Falha:
         return QStringLiteral("Erro na linha");
     }
@@ -70,4 +80,164 @@ QByteArray CsvDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo)
                           texto(n.terminal), texto(motivo)});
     }
     return GerarCsv(cabecalho, linhas);
+}
+
+namespace {
+
+QString nomeDe(const Terminal& t) {
+    return t.nome.trimmed().isEmpty() ? t.caminho : t.nome.trimmed();
+}
+
+// A row's quantity as the update reads it.
+double quantidade(const QString& qtde) {
+    return EstoqueApos(std::nullopt, true, qtde);
+}
+
+void acrescentar(QStringList& lista, const QString& texto) {
+    if (!lista.contains(texto))
+        lista << texto;
+}
+
+// The preview's part of the walk: each decision is applied to a copy of the stock read once per
+// product, each terminal's changes kept apart until it is "committed", as the feed commits it.
+class Previsao : private PassosAlimentacao {
+public:
+    Previsao(StationContext& ctx, TipoRegistro tipo, ModuleState::TipoEstoque estoque)
+        : ctx_(ctx), tipo_(tipo), estoque_(estoque),
+          transacao_(QStringLiteral("TransPrevia"), ctx.db.DB_DAT),
+          produtos_(QStringLiteral("TQPrevia"), ctx.db.DB_DAT, transacao_) {
+        p_.coluna = tipo == TipoRegistro::Zq                    ? QStringLiteral("EST_F")
+                    : estoque == ModuleState::TipoEstoque::EST1 ? QStringLiteral("EST1")
+                                                                : QStringLiteral("ESTMEDIO");
+    }
+
+    PreviaAlimentacao executar(
+        const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso) {
+        PercorrerAlimentacao(ctx_, tipo_, *this, [&](int t, int n, int l, int m) {
+            p_.terminais = n;
+            progresso(t, n, l, m);
+        });
+        transacao_.deactivate(); // it only read
+        for (const ProdutoPrevisto& x : estado_)
+            if (!x.terminais.isEmpty())
+                p_.produtos.push_back(x);
+        return std::move(p_);
+    }
+
+private:
+    void inacessivel(const std::vector<Terminal>& terminais, size_t i) override {
+        p_.naoAplicadas.push_back({LinhaNaoAplicada::Motivo::TerminalInacessivel,
+                                   nomeDe(terminais[i]), QString(), QString(), QString(), QString(),
+                                   terminais[i].caminho});
+        parar(terminais, i);
+    }
+
+    void linha(const Terminal& t, const LinhaContagem& l, const DecisaoLinha& d) override {
+        if (d.acao == DecisaoLinha::Acao::NaoCadastrado) {
+            p_.naoAplicadas.push_back({LinhaNaoAplicada::Motivo::CodigoNaoCadastrado, nomeDe(t),
+                                       d.codigo, l.op, l.qtde, QString(), QString()});
+            return;
+        }
+        const std::vector<size_t>& alvos = produtosDe(d);
+        if (alvos.empty()) {
+            p_.naoAplicadas.push_back({LinhaNaoAplicada::Motivo::ProdutoNaoEncontrado, nomeDe(t),
+                                       d.codigo, l.op, l.qtde, d.produto, QString()});
+            return;
+        }
+        const double q = quantidade(l.qtde); // raises before anything changes
+        for (size_t k : alvos) {
+            ProdutoPrevisto& x = estado_[k];
+            if (tocados_.insert(k).second)
+                antes_.emplace_back(k, x);
+            x.estoqueApos = EstoqueApos(x.estoqueApos, d.somar, l.qtde);
+            (d.somar ? x.mais : x.menos) += q;
+            acrescentar(x.codigos, d.codigo);
+            acrescentar(x.terminais, nomeDe(t));
+        }
+        aplicadas_.push_back({LinhaNaoAplicada::Motivo::TerminalInterrompido, nomeDe(t), d.codigo,
+                              l.op, l.qtde, d.produto, QString()});
+    }
+
+    void falhaLinha(const Terminal& t, const QString& codigo, const LinhaContagem& l,
+                    const std::exception& e) override {
+        p_.naoAplicadas.push_back({LinhaNaoAplicada::Motivo::Falha, nomeDe(t), codigo, l.op, l.qtde,
+                                   QString(), QString::fromUtf8(e.what()).simplified()});
+    }
+
+    void terminalConcluido(const std::vector<Terminal>&, size_t) override {
+        antes_.clear();
+        tocados_.clear();
+        aplicadas_.clear();
+        ++p_.terminaisLidos;
+    }
+
+    void terminalInterrompido(const std::vector<Terminal>& terminais, size_t i,
+                              const std::exception& e) override {
+        if (dynamic_cast<const data::ConnectionLost*>(&e))
+            throw; // the walk's own failure, passed on
+        // The feed rolls the terminal back: what its rows changed is changed no more.
+        for (auto it = antes_.rbegin(); it != antes_.rend(); ++it)
+            estado_[it->first] = it->second;
+        const QString motivo = QString::fromUtf8(e.what()).simplified();
+        for (LinhaNaoAplicada& a : aplicadas_) {
+            a.detalhe = motivo;
+            p_.naoAplicadas.push_back(std::move(a));
+        }
+        antes_.clear();
+        tocados_.clear();
+        aplicadas_.clear();
+        p_.naoAplicadas.push_back({LinhaNaoAplicada::Motivo::TerminalInterrompido,
+                                   nomeDe(terminais[i]), QString(), QString(), QString(), QString(),
+                                   motivo});
+        parar(terminais, i);
+    }
+
+    // The feed stops at terminal `i`: the ones after it are never reached.
+    void parar(const std::vector<Terminal>& terminais, size_t i) {
+        p_.paradaEm = nomeDe(terminais[i]);
+        for (size_t k = i + 1; k < terminais.size(); ++k)
+            p_.naoAplicadas.push_back({LinhaNaoAplicada::Motivo::TerminalNaoAlcancado,
+                                       nomeDe(terminais[k]), QString(), QString(), QString(),
+                                       QString(), terminais[k].caminho});
+    }
+
+    // The product rows a decision reaches, read from the back office the first time its code is
+    // met; later rows see the stock as the earlier ones left it.
+    const std::vector<size_t>& produtosDe(const DecisaoLinha& d) {
+        auto it = porCodigo_.find(d.produto);
+        if (it != porCodigo_.end())
+            return it->second;
+        std::vector<size_t> indices;
+        for (const ProdutoAtual& a : LerProdutos(produtos_, tipo_, estoque_, d)) {
+            ProdutoPrevisto x;
+            x.produto = a.produto;
+            x.descricao = a.descricao;
+            x.estoqueAtual = a.estoque;
+            x.estoqueApos = a.estoque.value_or(0);
+            indices.push_back(estado_.size());
+            estado_.push_back(std::move(x));
+        }
+        return porCodigo_.emplace(d.produto, std::move(indices)).first->second;
+    }
+
+    StationContext& ctx_;
+    TipoRegistro tipo_;
+    ModuleState::TipoEstoque estoque_;
+    data::Transaction transacao_; // reads only
+    data::DataSet produtos_;
+    PreviaAlimentacao p_;
+    std::vector<ProdutoPrevisto> estado_;              // every product read, changed or not
+    std::map<QString, std::vector<size_t>> porCodigo_; // product code -> its rows in estado_
+    // The running terminal's changes, until the feed would commit them.
+    std::vector<std::pair<size_t, ProdutoPrevisto>> antes_;
+    std::set<size_t> tocados_;
+    std::vector<LinhaNaoAplicada> aplicadas_;
+};
+
+} // namespace
+
+PreviaAlimentacao PreverAlimentacao(
+    StationContext& ctx, TipoRegistro tipo, ModuleState::TipoEstoque estoque,
+    const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso) {
+    return Previsao(ctx, tipo, estoque).executar(progresso);
 }

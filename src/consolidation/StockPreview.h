@@ -36,7 +36,8 @@ struct LinhaNaoAplicada {
         CodigoNaoCadastrado,  // the back office does not know the barcode
         ProdutoNaoEncontrado, // the barcode names a product code no product has
         TerminalInacessivel,  // the terminal's count database cannot be attached: the feed stops
-        TerminalNaoAlcancado, // after an unreachable terminal: the feed never gets there
+        TerminalNaoAlcancado, // after the feed stops: it never gets there
+        TerminalInterrompido, // its terminal fails midway: the feed undoes it and stops
         Falha,                // the row's lookup or operation fails (the feed lists it as ERRO)
     };
     Motivo motivo;
@@ -56,8 +57,16 @@ struct PreviaAlimentacao {
     std::vector<LinhaNaoAplicada> naoAplicadas;
     int terminais = 0;      // registered
     int terminaisLidos = 0; // read in full
-    QString paradaEm;       // the terminal where the feed would stop, when one is unreachable
+    QString paradaEm;       // the terminal where the feed would stop early, if any
 };
+
+// Walks the terminals of `tipo` as the feed does (FeedWalk.h), reading the stock of every
+// product a row would change from column `estoque` (ignored for ZQ: EST_F), and writes nothing.
+// `progresso` as for the feed. A lost connection is raised (data::ConnectionLost): a preview cut
+// short would predict nothing.
+PreviaAlimentacao PreverAlimentacao(
+    StationContext& ctx, TipoRegistro tipo, ModuleState::TipoEstoque estoque,
+    const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso);
 
 // Number text as the station shows it (the locale's decimal separator, no grouping), and as a
 // spreadsheet number wants it (a point, turned into a comma by the CSV).

@@ -4,15 +4,19 @@
 #include "consolidation/BarcodeSearch.h"
 #include "consolidation/Csv.h"
 #include "consolidation/StockFeed.h"
+#include "consolidation/StockPreview.h"
 #include "consolidation/TerminalRegistry.h"
+#include "data/ConnectionLost.h"
 #include "data/TravunoData.h"
 #include "platform/DriveMap.h"
 #include "platform/Settings.h"
 #include "station/MessageBoxes.h"
+#include "station/SemConexao.h"
 #include "station/Station.h"
 #include "ui/DataSetModel.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FocusEvents.h"
+#include "ui/processing/PreviaDialog.h"
 #include "util/cps.h"
 
 #include <QBoxLayout>
@@ -35,6 +39,9 @@ namespace {
 
 const QString kVerDrav =
     QStringLiteral("select codigobarra,op, (qtde) as vqtde, descricao from contagem ");
+const QString kPerguntaEstoque = QStringLiteral(
+    "Qual Estoque será alimentado?\rSIM para - Estoque Médio\rNão para - Estoque (Fiscal)");
+
 const QString kVerZq =
     QStringLiteral("select codigobarra,op, (qtde) as vqtde, descricao from contagem");
 
@@ -174,6 +181,9 @@ void ProcessingPage::construirLayout() {
     LabelBackup->setWordWrap(true);
     BTExportar = button("BTExportar", QStringLiteral("Exportar"));
     BTExportar->setToolTip(QStringLiteral("Salva as linhas da grade como planilha (CSV)"));
+    BTConferirEstoque = button("BTConferirEstoque", QStringLiteral("Conferir Estoque"));
+    BTConferirEstoque->setToolTip(QStringLiteral(
+        "Mostra o que \"Alimentar Estoque\" faria, produto por produto, sem gravar"));
     Progresso = named(new QProgressBar, "Progresso");
     Progresso->setTextVisible(true);
     progresso(0, 0, 0, 0);
@@ -213,6 +223,7 @@ void ProcessingPage::construirLayout() {
     auto* comandos = new QHBoxLayout;
     comandos->addWidget(BTVisalizar);
     comandos->addWidget(Button4);
+    comandos->addWidget(BTConferirEstoque);
     comandos->addWidget(BTExportar);
     comandos->addStretch();
     comandos->addWidget(Edit9);
@@ -258,6 +269,7 @@ void ProcessingPage::ligarEventos() {
     ligar(Button10, &ProcessingPage::Button10Click);
     ligar(BTFazerBackup, &ProcessingPage::BTFazerBackupClick);
     ligar(BTExportar, &ProcessingPage::BTExportarClick);
+    ligar(BTConferirEstoque, &ProcessingPage::BTConferirEstoqueClick);
     FocusEvents::install(Edit9, {}, [this] { Guarded(ctx_.boxes, [this] { Edit9Exit(); }); });
 }
 
@@ -393,9 +405,7 @@ void ProcessingPage::Button4Click() {
     Ocupado ocupado(*this);
     limparLista();
     if (paginaDrav()) {
-        const bool medio =
-            ctx_.boxes.question(QStringLiteral("Qual Estoque será alimentado?\rSIM para - Estoque "
-                                               "Médio\rNão para - Estoque (Fiscal)"));
+        const bool medio = ctx_.boxes.question(kPerguntaEstoque);
         ctx_.state.vTipoEstoque =
             medio ? ModuleState::TipoEstoque::EST1 : ModuleState::TipoEstoque::ESTMEDIO;
         CanectarTerminal_DRAV();
@@ -501,4 +511,39 @@ void ProcessingPage::BTExportarClick() {
     ctx_.boxes.message(QStringLiteral("Planilha gravada:\r%1\r%2 linha(s)")
                            .arg(arquivo)
                            .arg(linhas.fetchedCount()));
+}
+
+PreviaDialog* ProcessingPage::previa() const {
+    return previa_.data();
+}
+
+void ProcessingPage::BTConferirEstoqueClick() {
+    if (busy_)
+        return;
+    Ocupado ocupado(*this);
+    TipoRegistro tipo = TipoRegistro::Drav;
+    auto estoque = ModuleState::TipoEstoque::Nenhum;
+    if (paginaDrav()) {
+        // the feed's own question: the preview shows the column the same answer feeds
+        estoque = ctx_.boxes.question(kPerguntaEstoque) ? ModuleState::TipoEstoque::EST1
+                                                        : ModuleState::TipoEstoque::ESTMEDIO;
+    } else if (paginaZq()) {
+        tipo = TipoRegistro::Zq;
+    } else {
+        return;
+    }
+    PreviaAlimentacao p;
+    try {
+        p = PreverAlimentacao(ctx_, tipo, estoque,
+                              [this](int t, int n, int l, int m) { progresso(t, n, l, m); });
+    } catch (const data::ConnectionLost& e) {
+        ctx_.boxes.error(
+            TextoSemConexao(e, QStringLiteral("Conferência interrompida; nada foi gravado.")));
+        return;
+    }
+    delete previa_;
+    previa_ = new PreviaDialog(std::move(p), ctx_.boxes, this);
+    previa_->setAttribute(Qt::WA_DeleteOnClose);
+    previa_->escolherArquivo = escolherArquivo;
+    previa_->show();
 }

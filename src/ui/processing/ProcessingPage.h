@@ -4,6 +4,7 @@
 #include "station/StationContext.h"
 #include "ui/SalvarCsv.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -14,6 +15,7 @@ class QTableView;
 class QPlainTextEdit;
 class QProgressBar;
 class DataSetModel;
+class PreviaDialog;
 
 // The processing page ("Processar Arquivos", TabSheet2): terminal registry and view, stock feed,
 // cross-terminal barcode search. The handlers raise what ends them; the page's own controls run
@@ -60,9 +62,10 @@ public:
     QLabel* Label26 = nullptr;
     QLabel* Label27 = nullptr;
     QProgressBar* Progresso = nullptr;
-    QPushButton* BTFazerBackup = nullptr; // "Fazer Backup", beside the checklist's first step
-    QLabel* LabelBackup = nullptr;        // the backup's progress, then its file
-    QPushButton* BTExportar = nullptr;    // "Exportar": DBGrid3's rows as a spreadsheet file
+    QPushButton* BTFazerBackup = nullptr;     // "Fazer Backup", beside the checklist's first step
+    QLabel* LabelBackup = nullptr;            // the backup's progress, then its file
+    QPushButton* BTExportar = nullptr;        // "Exportar": DBGrid3's rows as a spreadsheet file
+    QPushButton* BTConferirEstoque = nullptr; // "Conferir Estoque": the feed previewed
     DataSetModel* DSTer_Travuno = nullptr;
     DataSetModel* DSTerminal = nullptr;
     DataSetModel* DSProcessar = nullptr;
@@ -80,6 +83,9 @@ public:
     void Edit9Exit();
     void BTFazerBackupClick();
     void BTExportarClick();
+    void BTConferirEstoqueClick();
+    // The window of the last preview, while it is open.
+    PreviaDialog* previa() const;
 
     // Where "Exportar" saves; the save dialog unless replaced.
     EscolhaArquivo escolherArquivo;
@@ -110,4 +116,5 @@ private:
 
     StationContext& ctx_;
     bool busy_ = false;
+    QPointer<PreviaDialog> previa_;
 };

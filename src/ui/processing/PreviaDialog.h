@@ -1,0 +1,51 @@
+#pragma once
+
+#include "consolidation/StockPreview.h"
+#include "ui/SalvarCsv.h"
+
+#include <QDialog>
+
+class MessageBoxes;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QSortFilterProxyModel;
+
+// The window of "Conferir Estoque": the products the feed would change, sortable and filtered
+// by the size of their difference, and apart from them the rows it would not apply with the
+// reason. Nothing here writes to a database.
+class PreviaDialog : public QDialog {
+    Q_OBJECT
+public:
+    PreviaDialog(PreviaAlimentacao previa, MessageBoxes& boxes, QWidget* parent = nullptr);
+    ~PreviaDialog() override;
+
+    QLabel* LabelResumo = nullptr;
+    QLineEdit* EDDiferenca = nullptr; // "only differences larger than"; empty shows all
+    QTableView* GridProdutos = nullptr;
+    QTableView* GridNaoAplicadas = nullptr;
+    QPushButton* BTExportar = nullptr;
+    QPushButton* BTFechar = nullptr;
+
+    // Where "Exportar" saves; the save dialog unless replaced.
+    EscolhaArquivo escolherArquivo;
+
+    const PreviaAlimentacao& previa() const { return previa_; }
+    // The filter as typed; empty when none.
+    std::optional<double> minimo() const;
+    void BTExportarClick();
+
+private:
+    class ModeloProdutos;
+    class ModeloNaoAplicadas;
+    class FiltroDiferenca;
+    void atualizarResumo();
+
+    PreviaAlimentacao previa_;
+    MessageBoxes& boxes_;
+    ModeloProdutos* produtos_ = nullptr;
+    FiltroDiferenca* filtro_ = nullptr;
+    ModeloNaoAplicadas* naoAplicadas_ = nullptr;
+    QSortFilterProxyModel* ordemNaoAplicadas_ = nullptr;
+};
