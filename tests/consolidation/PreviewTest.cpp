@@ -193,10 +193,11 @@ TEST_F(PreviaJanela, SortsFiltersAndExportsWhatItShows) {
     EXPECT_EQ(m->index(0, 1).data().toString(), QStringLiteral("1"));
     EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("3"));
     EXPECT_EQ(m->index(1, 3).data().toString(), QString()); // an empty stock stays empty
-    EXPECT_EQ(janela->LabelResumo->text(),
-              QStringLiteral("Coluna de estoque: EST1.  Produtos que seriam alterados: 3 "
-                             "(mostrando 2).  Linhas que não seriam aplicadas: 1.  Terminais "
-                             "lidos: 1 de 1."));
+    EXPECT_EQ(
+        janela->LabelResumo->text(),
+        QStringLiteral("Coluna de estoque: EST1 (Estoque Médio).  Produtos que seriam alterados: 3 "
+                       "(mostrando 2).  Linhas que não seriam aplicadas: 1.  Terminais "
+                       "lidos: 1 de 1."));
 
     QTemporaryDir dir;
     const QString arquivo = dir.path() + QStringLiteral("/conferencia.csv");

@@ -265,8 +265,13 @@ std::optional<double> PreviaDialog::minimo() const {
 void PreviaDialog::atualizarResumo() {
     const int total = int(previa_.produtos.size());
     const int mostrados = filtro_->rowCount();
-    QString r = QStringLiteral("Coluna de estoque: %1.  Produtos que seriam alterados: %2")
-                    .arg(previa_.coluna)
+    // The station's own names for the DRAV columns (the stock question uses them).
+    const QString nome =
+        previa_.coluna == QLatin1String("EST1")       ? QStringLiteral(" (Estoque Médio)")
+        : previa_.coluna == QLatin1String("ESTMEDIO") ? QStringLiteral(" (Estoque Fiscal)")
+                                                      : QString();
+    QString r = QStringLiteral("Coluna de estoque: %1%2.  Produtos que seriam alterados: %3")
+                    .arg(previa_.coluna, nome)
                     .arg(total);
     if (mostrados != total)
         r += QStringLiteral(" (mostrando %1)").arg(mostrados);
