@@ -10,6 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 BENCHES=(
   data_layer   # attach, one count row, re-opening the counted-rows list
   feed         # stock feed of 10 terminals x 5,000 rows into 50,000 products, both kinds; search
+  preview      # "Conferir Estoque" of the same 10 x 5,000 rows vs reading them and their lookups direct
   scan_latency # 1,000 scans through the counting page vs the same statements direct; 100 and 100,000 rows counted
   stations     # 1 to 20 station processes scanning 3 codes/s each against one back office (about 8 min)
   startup      # from launch to the barcode field ready, demo (embedded) and server
