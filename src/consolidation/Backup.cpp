@@ -4,10 +4,15 @@
 #include "data/fb/Service.h"
 #include "platform/DatabaseName.h"
 #include "platform/DriveMap.h"
+#include "platform/Settings.h"
+#include "station/MessageBoxes.h"
+#include "station/Station.h"
+#include "station/StationContext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <ibase.h>
 #include <memory>
 
@@ -212,5 +217,38 @@ ResultadoBackup FazerBackup(const QString& banco, const fb::ConnectParams& login
         if (!QFileInfo::exists(destino))
             throw ErroBackup(QStringLiteral("Não foi possível dar o nome final ao backup\r%1\r\r%2")
                                  .arg(juntar(pasta.exibida, candidato), f.errorString()));
+    }
+}
+
+namespace {
+
+QString tamanho(qint64 bytes) {
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+} // namespace
+
+std::optional<ResultadoBackup>
+FazerBackupDaRetaguarda(StationContext& ctx, const QDateTime& quando,
+                        const std::function<void(const QString& situacao)>& situacao) {
+    if (ctx.state.vCaminhoDados.isEmpty())
+        ctx.station.ConectarDRAV();
+    const QString banco = ctx.state.vCaminhoDados;
+    const PastaBackup pasta = EscolherPastaBackup(banco, BackupFolder());
+    situacao(QStringLiteral("Fazendo backup em %1 ...").arg(pasta.exibida));
+    const auto andamento = [&](qint64 bytes) {
+        situacao(QStringLiteral("Fazendo backup: %1 recebidos").arg(tamanho(bytes)));
+    };
+    try {
+        ResultadoBackup r =
+            FazerBackup(banco, {DatabaseUser(), DatabasePassword()}, pasta, quando, andamento);
+        situacao(QStringLiteral("Último backup: %1").arg(r.arquivo));
+        ctx.boxes.message(QStringLiteral("Backup concluído.\rArquivo: %1\rTamanho: %2 (%3 bytes)")
+                              .arg(r.arquivo, tamanho(r.bytes), QLocale().toString(r.bytes)));
+        return r;
+    } catch (const ErroBackup& e) {
+        situacao(QStringLiteral("O backup falhou."));
+        ctx.boxes.error(e.mensagem());
+        return std::nullopt;
     }
 }

@@ -5,7 +5,10 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+
+struct StationContext;
 
 // Backup of the back-office database, made by its server's backup service (the format gbak
 // writes and restores) and received into a file on this station. Streaming the backup here keeps
@@ -51,3 +54,12 @@ private:
 ResultadoBackup FazerBackup(const QString& banco, const fb::ConnectParams& login,
                             const PastaBackup& pasta, const QDateTime& quando,
                             const std::function<void(qint64 bytes)>& progresso);
+
+// "Fazer Backup": the station's back office (connected first when it never was) backed up into
+// the folder of EscolherPastaBackup with the station's login. `situacao` gets a line for the
+// operator at the start, after each block received and at the end (the window processes its
+// events there); then a box names the file and its size, or says why the backup failed. The
+// file made, or nothing after a failure.
+std::optional<ResultadoBackup>
+FazerBackupDaRetaguarda(StationContext& ctx, const QDateTime& quando,
+                        const std::function<void(const QString& situacao)>& situacao);

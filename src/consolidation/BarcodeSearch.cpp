@@ -12,9 +12,6 @@
 
 namespace {
 
-const QString kLinhasBusca =
-    QStringLiteral("select codigobarra,op, (qtde) as vqtde,descricao from contagem");
-
 struct Achado {
     QString codigo;
     QString op;
@@ -25,7 +22,7 @@ struct Achado {
 // Rows of the terminal whose barcode matches, read through TQProcessar (the page's grid).
 std::vector<Achado> procurar(data::DataSet& ds, const QString& chave) {
     std::vector<Achado> out;
-    for (const QStringList& l : LerLinhas(ds, kLinhasBusca,
+    for (const QStringList& l : LerLinhas(ds, SqlLinhasBusca(),
                                           {QStringLiteral("CODIGOBARRA"), QStringLiteral("OP"),
                                            QStringLiteral("VQTDE"), QStringLiteral("DESCRICAO")}))
         if (l[0].trimmed() == chave)

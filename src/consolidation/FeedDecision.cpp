@@ -9,10 +9,6 @@
 
 namespace {
 
-const QString kLinhasDrav = QStringLiteral(
-    "select codigobarra,op, sum(qtde) as vqtde from contagem group by codigobarra,op");
-const QString kLinhasZq = QStringLiteral("select codigobarra,op, (qtde) as vqtde from contagem");
-
 const QString kBarraDrav =
     QStringLiteral("select codpro,codbarra from barra where codbarra = :codbarra");
 const QString kBarraZq = QStringLiteral("select * from cod_barra where cod_barra = :cod_barra");
@@ -87,7 +83,7 @@ void executarAtualizacao(data::DataSet& ds, const QString& sql, const QString& c
 std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, TipoRegistro tipo) {
     std::vector<LinhaContagem> out;
     for (const QStringList& l :
-         LerLinhas(db.TQProcessar, tipo == TipoRegistro::Drav ? kLinhasDrav : kLinhasZq,
+         LerLinhas(db.TQProcessar, SqlLinhasAlimentacao(tipo),
                    {QStringLiteral("CODIGOBARRA"), QStringLiteral("OP"), QStringLiteral("VQTDE")}))
         out.push_back({l[0], l[1], l[2]});
     return out;

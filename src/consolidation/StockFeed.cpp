@@ -174,3 +174,20 @@ void CanectarTerminal_DRAV(StationContext& ctx, ConsolidationOutput& out) {
 void CanectarTerminal_ZQ(StationContext& ctx, ConsolidationOutput& out) {
     Alimentacao(ctx, out, TipoRegistro::Zq).executar();
 }
+
+ModuleState::TipoEstoque PerguntarEstoque(MessageBoxes& boxes) {
+    return boxes.question(QStringLiteral("Qual Estoque será alimentado?\rSIM para - Estoque "
+                                         "Médio\rNão para - Estoque (Fiscal)"))
+               ? ModuleState::TipoEstoque::EST1
+               : ModuleState::TipoEstoque::ESTMEDIO;
+}
+
+void AlimentarEstoque(StationContext& ctx, ConsolidationOutput& out, TipoRegistro tipo) {
+    out.limparLista();
+    if (tipo == TipoRegistro::Drav) {
+        ctx.state.vTipoEstoque = PerguntarEstoque(ctx.boxes);
+        CanectarTerminal_DRAV(ctx, out);
+    } else if (ctx.boxes.question(QStringLiteral("Confirma atualização do travuno ?"))) {
+        CanectarTerminal_ZQ(ctx, out);
+    }
+}

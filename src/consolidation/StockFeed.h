@@ -1,9 +1,13 @@
 #pragma once
 
+#include "consolidation/TerminalRegistry.h"
+#include "station/ModuleState.h"
+
 #include <QString>
 
 struct StationContext;
 class ConsolidationOutput;
+class MessageBoxes;
 
 // The stock feed: every registered terminal's count goes into the back-office stock, one
 // terminal per transaction. Barcodes the back office does not know are listed and written to
@@ -26,3 +30,10 @@ void CanectarTerminal_DRAV(StationContext& ctx, ConsolidationOutput& out);
 // ZQ back office: one update per count row, only codes shorter than 13 made 13 digits, EST_F;
 // "oPS" for each failed row; the unregistered-barcode file is appended to.
 void CanectarTerminal_ZQ(StationContext& ctx, ConsolidationOutput& out);
+
+// The DRAV feed's question: which stock column the count goes into (yes: EST1, no: ESTMEDIO).
+ModuleState::TipoEstoque PerguntarEstoque(MessageBoxes& boxes);
+
+// "Alimentar Estoque" for the registry of `tipo`: the list emptied, then the DRAV column asked
+// (either answer feeds) or the ZQ run confirmed, and the feed run.
+void AlimentarEstoque(StationContext& ctx, ConsolidationOutput& out, TipoRegistro tipo);

@@ -2,10 +2,13 @@
 
 #include "consolidation/Csv.h"
 #include "consolidation/FeedWalk.h"
+#include "consolidation/StockFeed.h"
 #include "data/ConnectionLost.h"
 #include "data/DataSet.h"
 #include "data/Transaction.h"
 #include "data/TravunoData.h"
+#include "station/MessageBoxes.h"
+#include "station/SemConexao.h"
 #include "station/StationContext.h"
 
 #include <QLocale>
@@ -240,4 +243,19 @@ PreviaAlimentacao PreverAlimentacao(
     StationContext& ctx, TipoRegistro tipo, ModuleState::TipoEstoque estoque,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso) {
     return Previsao(ctx, tipo, estoque).executar(progresso);
+}
+
+std::optional<PreviaAlimentacao> ConferirEstoque(
+    StationContext& ctx, TipoRegistro tipo,
+    const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso) {
+    // the feed's own question: the preview shows the column the same answer feeds
+    const auto estoque =
+        tipo == TipoRegistro::Drav ? PerguntarEstoque(ctx.boxes) : ModuleState::TipoEstoque::Nenhum;
+    try {
+        return PreverAlimentacao(ctx, tipo, estoque, progresso);
+    } catch (const data::ConnectionLost& e) {
+        ctx.boxes.error(
+            TextoSemConexao(e, QStringLiteral("Conferência interrompida; nada foi gravado.")));
+        return std::nullopt;
+    }
 }

@@ -68,6 +68,12 @@ PreviaAlimentacao PreverAlimentacao(
     StationContext& ctx, TipoRegistro tipo, ModuleState::TipoEstoque estoque,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso);
 
+// "Conferir Estoque" for the registry of `tipo`: the DRAV column asked as the feed asks it, then
+// the preview. A lost connection is told in a box ("nothing was written") and gives no preview.
+std::optional<PreviaAlimentacao> ConferirEstoque(
+    StationContext& ctx, TipoRegistro tipo,
+    const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso);
+
 // Number text as the station shows it (the locale's decimal separator, no grouping), and as a
 // spreadsheet number wants it (a point, turned into a comma by the CSV).
 QString TextoQuantidade(double v);

@@ -96,9 +96,26 @@ void AdicionarTerminalZq(data::TravunoData& db, const QString& dono, const QStri
     gravar(db, TipoRegistro::Zq);
 }
 
+bool AdicionarTerminal(data::TravunoData& db, TipoRegistro tipo, const CamposTerminal& campos) {
+    if (tipo == TipoRegistro::Drav)
+        return AdicionarTerminalDrav(db, campos.nome, campos.caminho, campos.terceiro);
+    AdicionarTerminalZq(db, campos.nome, campos.caminho, campos.terceiro);
+    return true;
+}
+
 void RemoverTerminal(data::TravunoData& db, TipoRegistro tipo) {
     registro(db, tipo).deleteCurrent();
     gravar(db, tipo);
+}
+
+bool ConfirmarERemoverTerminal(data::TravunoData& db, MessageBoxes& boxes, TipoRegistro tipo) {
+    const QString pergunta = tipo == TipoRegistro::Drav
+                                 ? QStringLiteral("Confirma a exclusão do caminho do travuno ?")
+                                 : QStringLiteral("Confirma a exclusão do caminho do travuno?");
+    if (!boxes.question(pergunta))
+        return false;
+    RemoverTerminal(db, tipo);
+    return true;
 }
 
 std::vector<Terminal> ListarTerminais(data::TravunoData& db, TipoRegistro tipo) {

@@ -32,8 +32,20 @@ bool AdicionarTerminalDrav(data::TravunoData& db, const QString& nome, const QSt
 // Stores a ZQ entry; every field may be empty (NULL).
 void AdicionarTerminalZq(data::TravunoData& db, const QString& dono, const QString& caminho,
                          const QString& operador);
+// The three fields of either form, in the order they stand: DRAV name, path, reference; ZQ
+// owner, path, operator.
+struct CamposTerminal {
+    QString nome;
+    QString caminho;
+    QString terceiro;
+};
+// Stores an entry in the registry of `tipo` as the two functions above do. True when stored.
+bool AdicionarTerminal(data::TravunoData& db, TipoRegistro tipo, const CamposTerminal& campos);
+
 // Removes the selected (current) entry of the list; an empty list raises the data layer's error.
 void RemoverTerminal(data::TravunoData& db, TipoRegistro tipo);
+// Asks the operator to confirm, then removes the selected entry. True when removed.
+bool ConfirmarERemoverTerminal(data::TravunoData& db, MessageBoxes& boxes, TipoRegistro tipo);
 
 // Every entry of a registry, first to last, as they stand in the dataset (the dataset is opened
 // when closed). Taken as a list so that a run is not cut short if the dataset is closed under it.

@@ -1,6 +1,7 @@
 // Terminal registry of both kinds, the terminal view and the page shown for each kind.
 #include "ConsolidationFixture.h"
 
+#include "consolidation/VisualizacaoTerminal.h"
 #include "ui/DataSetModel.h"
 #include "ui/processing/ProcessingPage.h"
 
@@ -167,20 +168,24 @@ TEST_F(Registry, ViewShowsTheSelectedTerminal) {
 }
 
 // A terminal that cannot be attached: an error box on the DRAV page, nothing on the ZQ page;
-// the grid is empty either way.
+// the rows of the terminal viewed before are gone from the grid either way.
 TEST_F(Registry, ViewOfAnUnreachableTerminal) {
     for (auto kind : {data::DatabaseKind::Drav, data::DatabaseKind::Zq}) {
         backOffice(kind);
+        const TipoRegistro tipo = drav_ ? TipoRegistro::Drav : TipoRegistro::Zq;
+        data::DataSet& lista = drav_ ? db.TBTer_Travuno : db.TQTerminal;
         const QString missing = testdb::missing();
-        registerTerminal(QStringLiteral("A"), missing);
-        ProcessingPage page(ctx);
-        page.TabSheet2Show();
+        registerTerminal(QStringLiteral("A"), countDb({"1|+|1"}));
+        registerTerminal(QStringLiteral("B"), missing);
+        lista.setCurrentRow(0);
+        ASSERT_TRUE(VisualizarTerminal(ctx, tipo));
+        EXPECT_TRUE(db.TQProcessar.active());
+        lista.setCurrentRow(1);
         boxes.shown.clear();
-        page.BTVisalizar->click();
+        EXPECT_FALSE(VisualizarTerminal(ctx, tipo));
         EXPECT_EQ(boxes.shown,
                   drav_ ? QStringList({"error: Não foi possível localizar ao banco!\r" + missing})
                         : QStringList());
-        EXPECT_EQ(page.DSProcessar->rowCount(), 0);
         EXPECT_FALSE(db.TQProcessar.active());
         db.DB_DAT.disconnect();
     }

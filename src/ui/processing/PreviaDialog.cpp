@@ -1,7 +1,6 @@
 #include "ui/processing/PreviaDialog.h"
 
-#include "consolidation/Csv.h"
-#include "platform/DriveMap.h"
+#include "consolidation/Planilha.h"
 #include "station/MessageBoxes.h"
 
 #include <QAbstractTableModel>
@@ -287,10 +286,9 @@ void PreviaDialog::atualizarResumo() {
 }
 
 void PreviaDialog::BTExportarClick() {
-    const QString sugestao = mapWindowsPath(QStringLiteral("C:\\Travuno")) +
-                             QDateTime::currentDateTime().toString(
-                                 QStringLiteral("/'Conferencia'_yyyy-MM-dd_HH-mm'.csv'"));
-    const QString arquivo = escolherArquivo(QStringLiteral("Exportar a conferência"), sugestao);
+    const QString arquivo = escolherArquivo(
+        QStringLiteral("Exportar a conferência"),
+        SugestaoPlanilha(QStringLiteral("Conferencia"), QDateTime::currentDateTime()));
     if (arquivo.isEmpty())
         return;
     // What the window shows, in the order it shows it.
@@ -302,14 +300,8 @@ void PreviaDialog::BTExportarClick() {
     for (int r = 0; r < ordemNaoAplicadas_->rowCount(); ++r)
         mostrada.naoAplicadas.push_back(previa_.naoAplicadas[size_t(
             ordemNaoAplicadas_->mapToSource(ordemNaoAplicadas_->index(r, 0)).row())]);
-    try {
-        GravarArquivo(arquivo, CsvDaPrevia(mostrada));
-    } catch (const std::exception& e) {
-        boxes_.error(QString::fromStdString(e.what()));
-        return;
-    }
-    boxes_.message(QStringLiteral("Planilha gravada:\r%1\r%2 produto(s), %3 linha(s) não aplicadas")
-                       .arg(arquivo)
+    SalvarPlanilha(boxes_, arquivo, CsvDaPrevia(mostrada),
+                   QStringLiteral("%1 produto(s), %2 linha(s) não aplicadas")
                        .arg(mostrada.produtos.size())
                        .arg(mostrada.naoAplicadas.size()));
 }

@@ -2,17 +2,12 @@
 
 #include "consolidation/Backup.h"
 #include "consolidation/BarcodeSearch.h"
-#include "consolidation/Csv.h"
 #include "consolidation/StockFeed.h"
 #include "consolidation/StockPreview.h"
 #include "consolidation/TerminalRegistry.h"
-#include "data/ConnectionLost.h"
+#include "consolidation/VisualizacaoTerminal.h"
 #include "data/TravunoData.h"
-#include "platform/DriveMap.h"
-#include "platform/Settings.h"
 #include "station/MessageBoxes.h"
-#include "station/SemConexao.h"
-#include "station/Station.h"
 #include "ui/DataSetModel.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FocusEvents.h"
@@ -27,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,14 +30,6 @@
 #include <QValidator>
 
 namespace {
-
-const QString kVerDrav =
-    QStringLiteral("select codigobarra,op, (qtde) as vqtde, descricao from contagem ");
-const QString kPerguntaEstoque = QStringLiteral(
-    "Qual Estoque será alimentado?\rSIM para - Estoque Médio\rNão para - Estoque (Fiscal)");
-
-const QString kVerZq =
-    QStringLiteral("select codigobarra,op, (qtde) as vqtde, descricao from contagem");
 
 // Whatever is typed or pasted comes out in upper case.
 class MaiusculasValidator : public QValidator {
@@ -255,7 +241,7 @@ void ProcessingPage::ligarEventos() {
         connect(b, &QPushButton::clicked, this, [this, handler] {
             Guarded(ctx_.boxes, [&] {
                 if (!busy_)
-                    RenovarConexoes(ctx_.db, paginaZq() ? TipoRegistro::Zq : TipoRegistro::Drav);
+                    RenovarConexoes(ctx_.db, pagina());
                 (this->*handler)();
             });
         });
@@ -273,12 +259,8 @@ void ProcessingPage::ligarEventos() {
     FocusEvents::install(Edit9, {}, [this] { Guarded(ctx_.boxes, [this] { Edit9Exit(); }); });
 }
 
-bool ProcessingPage::paginaDrav() const {
-    return PageControl2->currentWidget() == TabSheet3;
-}
-
-bool ProcessingPage::paginaZq() const {
-    return PageControl2->currentWidget() == TabSheet4;
+TipoRegistro ProcessingPage::pagina() const {
+    return PageControl2->currentWidget() == TabSheet4 ? TipoRegistro::Zq : TipoRegistro::Drav;
 }
 
 void ProcessingPage::setBusy(bool busy) {
@@ -325,109 +307,63 @@ void ProcessingPage::TabSheet2Show() {
     // A run in progress keeps its connections: reconnecting now would commit half a terminal.
     if (busy_)
         return;
-    RenovarConexoes(ctx_.db, paginaZq() ? TipoRegistro::Zq : TipoRegistro::Drav);
-    if (ctx_.state.vCaminhoDados.isEmpty())
-        ctx_.station.ConectarDRAV();
-    if (!ContemZq(ctx_.state.vCaminhoDados)) {
-        AbrirRegistroDrav(ctx_.db);
+    if (PrepararProcessamento(ctx_, pagina()) == TipoRegistro::Drav)
         return;
-    }
     PageControl2->setTabVisible(PageControl2->indexOf(TabSheet3), false);
     PageControl2->setCurrentWidget(TabSheet4);
-    GarantirRegistro(ctx_.db, TipoRegistro::Zq);
-    ctx_.station.ConectarDRAV();
-    BTVisalizarClick();
-    ctx_.db.TQPesq.close();
+    AbrirProcessamentoZq(ctx_);
+}
+
+void ProcessingPage::adicionar(TipoRegistro tipo, QLineEdit* primeiro, QLineEdit* caminho,
+                               QLineEdit* terceiro) {
+    if (busy_ || pagina() != tipo)
+        return;
+    if (!AdicionarTerminal(ctx_.db, tipo, {primeiro->text(), caminho->text(), terceiro->text()}))
+        return;
+    for (QLineEdit* e : {primeiro, caminho, terceiro})
+        e->clear();
+    primeiro->setFocus();
+}
+
+void ProcessingPage::remover(TipoRegistro tipo) {
+    if (busy_ || pagina() != tipo)
+        return;
+    ConfirmarERemoverTerminal(ctx_.db, ctx_.boxes, tipo);
 }
 
 void ProcessingPage::BTAdicionarClick() {
-    if (busy_ || !paginaDrav())
-        return;
-    if (!AdicionarTerminalDrav(ctx_.db, Edit1->text(), Edit2->text(), Edit12->text()))
-        return;
-    Edit1->clear();
-    Edit2->clear();
-    Edit12->clear();
-    Edit1->setFocus();
+    adicionar(TipoRegistro::Drav, Edit1, Edit2, Edit12);
 }
 
 void ProcessingPage::Button3Click() {
-    if (busy_ || !paginaDrav())
-        return;
-    if (!ctx_.boxes.question(QStringLiteral("Confirma a exclusão do caminho do travuno ?")))
-        return;
-    RemoverTerminal(ctx_.db, TipoRegistro::Drav);
+    remover(TipoRegistro::Drav);
 }
 
 void ProcessingPage::Button5Click() {
-    if (busy_ || !paginaZq())
-        return;
-    AdicionarTerminalZq(ctx_.db, EDNomeTerminal->text(), EDCaminho->text(), EDOperado->text());
-    EDNomeTerminal->clear();
-    EDCaminho->clear();
-    EDOperado->clear();
-    EDNomeTerminal->setFocus();
+    adicionar(TipoRegistro::Zq, EDNomeTerminal, EDCaminho, EDOperado);
 }
 
 void ProcessingPage::Button7Click() {
-    if (busy_ || !paginaZq())
-        return;
-    if (!ctx_.boxes.question(QStringLiteral("Confirma a exclusão do caminho do travuno?")))
-        return;
-    RemoverTerminal(ctx_.db, TipoRegistro::Zq);
+    remover(TipoRegistro::Zq);
 }
 
 void ProcessingPage::BTVisalizarClick() {
-    if (busy_)
-        return;
-    data::DataSet& linhas = ctx_.db.TQProcessar;
-    if (paginaDrav()) {
-        const Terminal t = TerminalAtual(ctx_.db, TipoRegistro::Drav);
-        if (!AnexarTerminal(ctx_.db, &ctx_.boxes, t.caminho))
-            return;
-        linhas.close();
-        linhas.setSql(kVerDrav);
-        linhas.open();
-    } else if (paginaZq()) {
-        GarantirRegistro(ctx_.db, TipoRegistro::Zq);
-        const Terminal t = TerminalAtual(ctx_.db, TipoRegistro::Zq);
-        if (!AnexarTerminal(ctx_.db, nullptr, t.caminho)) // silent on the ZQ page
-            return;
-        linhas.close();
-        linhas.setSql(kVerZq);
-        linhas.open();
-    }
+    if (!busy_)
+        VisualizarTerminal(ctx_, pagina());
 }
 
 void ProcessingPage::Button4Click() {
     if (busy_)
         return;
     Ocupado ocupado(*this);
-    limparLista();
-    if (paginaDrav()) {
-        const bool medio = ctx_.boxes.question(kPerguntaEstoque);
-        ctx_.state.vTipoEstoque =
-            medio ? ModuleState::TipoEstoque::EST1 : ModuleState::TipoEstoque::ESTMEDIO;
-        CanectarTerminal_DRAV();
-    } else if (paginaZq()) {
-        if (ctx_.boxes.question(QStringLiteral("Confirma atualização do travuno ?")))
-            CanectarTerminal_ZQ();
-    }
-}
-
-void ProcessingPage::CanectarTerminal_DRAV() {
-    ::CanectarTerminal_DRAV(ctx_, *this);
-}
-
-void ProcessingPage::CanectarTerminal_ZQ() {
-    ::CanectarTerminal_ZQ(ctx_, *this);
+    AlimentarEstoque(ctx_, *this, pagina());
 }
 
 void ProcessingPage::Button10Click() {
     if (busy_)
         return;
     Ocupado ocupado(*this);
-    BuscarCodigo(ctx_, *this, paginaZq() ? TipoRegistro::Zq : TipoRegistro::Drav, Edit9->text());
+    BuscarCodigo(ctx_, *this, pagina(), Edit9->text());
 }
 
 void ProcessingPage::Edit9Exit() {
@@ -448,69 +384,21 @@ void ProcessingPage::OcultarAbaZq() {
     PageControl2->setTabVisible(PageControl2->indexOf(TabSheet4), false);
 }
 
-namespace {
-
-QString tamanho(qint64 bytes) {
-    const QLocale l;
-    return QStringLiteral("%1 (%2 bytes)")
-        .arg(l.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat), l.toString(bytes));
-}
-
-} // namespace
-
 void ProcessingPage::BTFazerBackupClick() {
     if (busy_)
         return;
     Ocupado ocupado(*this);
-    if (ctx_.state.vCaminhoDados.isEmpty())
-        ctx_.station.ConectarDRAV();
-    const QString banco = ctx_.state.vCaminhoDados;
-    const PastaBackup pasta = EscolherPastaBackup(banco, BackupFolder());
     Progresso->setRange(0, 0); // the size of a backup is known only at its end
-    LabelBackup->setText(QStringLiteral("Fazendo backup em %1 ...").arg(pasta.exibida));
-    const auto andamento = [this](qint64 bytes) {
-        LabelBackup->setText(
-            QStringLiteral("Fazendo backup: %1 recebidos")
-                .arg(QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat)));
+    FazerBackupDaRetaguarda(ctx_, QDateTime::currentDateTime(), [this](const QString& situacao) {
+        LabelBackup->setText(situacao);
         ctx_.processEvents();
-    };
-    try {
-        const ResultadoBackup r = FazerBackup(banco, {DatabaseUser(), DatabasePassword()}, pasta,
-                                              QDateTime::currentDateTime(), andamento);
-        LabelBackup->setText(QStringLiteral("Último backup: %1").arg(r.arquivo));
-        ctx_.boxes.message(QStringLiteral("Backup concluído.\rArquivo: %1\rTamanho: %2")
-                               .arg(r.arquivo, tamanho(r.bytes)));
-    } catch (const ErroBackup& e) {
-        LabelBackup->setText(QStringLiteral("O backup falhou."));
-        ctx_.boxes.error(e.mensagem());
-    }
+    });
 }
 
 void ProcessingPage::BTExportarClick() {
-    if (busy_)
-        return;
-    data::DataSet& linhas = ctx_.db.TQProcessar;
-    if (!linhas.active()) {
-        ctx_.boxes.message(QStringLiteral("Não há linhas na grade para exportar."));
-        return;
-    }
-    const QString sugestao =
-        mapWindowsPath(QStringLiteral("C:\\Travuno")) +
-        QDateTime::currentDateTime().toString(QStringLiteral("/'Travuno'_yyyy-MM-dd_HH-mm'.csv'"));
-    const QString arquivo =
-        escolherArquivo(QStringLiteral("Exportar as linhas da grade"), sugestao);
-    if (arquivo.isEmpty())
-        return;
-    const QByteArray csv = GerarCsv(linhas);
-    try {
-        GravarArquivo(arquivo, csv);
-    } catch (const std::exception& e) {
-        ctx_.boxes.error(QString::fromStdString(e.what()));
-        return;
-    }
-    ctx_.boxes.message(QStringLiteral("Planilha gravada:\r%1\r%2 linha(s)")
-                           .arg(arquivo)
-                           .arg(linhas.fetchedCount()));
+    if (!busy_)
+        ExportarLinhas(ctx_.db.TQProcessar, ctx_.boxes, escolherArquivo,
+                       QDateTime::currentDateTime());
 }
 
 PreviaDialog* ProcessingPage::previa() const {
@@ -521,28 +409,12 @@ void ProcessingPage::BTConferirEstoqueClick() {
     if (busy_)
         return;
     Ocupado ocupado(*this);
-    TipoRegistro tipo = TipoRegistro::Drav;
-    auto estoque = ModuleState::TipoEstoque::Nenhum;
-    if (paginaDrav()) {
-        // the feed's own question: the preview shows the column the same answer feeds
-        estoque = ctx_.boxes.question(kPerguntaEstoque) ? ModuleState::TipoEstoque::EST1
-                                                        : ModuleState::TipoEstoque::ESTMEDIO;
-    } else if (paginaZq()) {
-        tipo = TipoRegistro::Zq;
-    } else {
+    std::optional<PreviaAlimentacao> p = ConferirEstoque(
+        ctx_, pagina(), [this](int t, int n, int l, int m) { progresso(t, n, l, m); });
+    if (!p)
         return;
-    }
-    PreviaAlimentacao p;
-    try {
-        p = PreverAlimentacao(ctx_, tipo, estoque,
-                              [this](int t, int n, int l, int m) { progresso(t, n, l, m); });
-    } catch (const data::ConnectionLost& e) {
-        ctx_.boxes.error(
-            TextoSemConexao(e, QStringLiteral("Conferência interrompida; nada foi gravado.")));
-        return;
-    }
     delete previa_;
-    previa_ = new PreviaDialog(std::move(p), ctx_.boxes, this);
+    previa_ = new PreviaDialog(std::move(*p), ctx_.boxes, this);
     previa_->setAttribute(Qt::WA_DeleteOnClose);
     previa_->escolherArquivo = escolherArquivo;
     previa_->show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "consolidation/ConsolidationOutput.h"
+#include "consolidation/TerminalRegistry.h"
 #include "station/StationContext.h"
 #include "ui/SalvarCsv.h"
 
@@ -77,8 +78,6 @@ public:
     void Button7Click();
     void BTVisalizarClick();
     void Button4Click();
-    void CanectarTerminal_DRAV();
-    void CanectarTerminal_ZQ();
     void Button10Click();
     void Edit9Exit();
     void BTFazerBackupClick();
@@ -107,8 +106,9 @@ private:
     void setBusy(bool busy);
     void construirLayout();
     void ligarEventos();
-    bool paginaDrav() const;
-    bool paginaZq() const;
+    TipoRegistro pagina() const; // the registry whose tab is shown
+    void adicionar(TipoRegistro tipo, QLineEdit* primeiro, QLineEdit* caminho, QLineEdit* terceiro);
+    void remover(TipoRegistro tipo);
 
     void limparLista() override;
     void adicionarLinha(const QString& linha) override;
