@@ -4,42 +4,31 @@
 // of the count; closing a list with rows left unread waits for the server's read-ahead batch
 // (TcpRemoteBufferSize, about a hundred rows), which a list of a few rows never has.
 // Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
+#include "BenchCommon.h"
+
 #include "data/DataSet.h"
 #include "data/Database.h"
 #include "data/DatabaseCreator.h"
 #include "data/Transaction.h"
 #include "data/TravunoData.h"
 #include "data/fb/Attachment.h"
-#include "data/fb/Statement.h"
-#include "data/fb/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-fb::ConnectParams credentials() {
-    return {QStringLiteral("SYSDBA"),
-            qEnvironmentVariable("TRAVUNO_DB_PASSWORD", QStringLiteral("bovinetra")),
-            QStringLiteral("UTF8")};
-}
+using bench::credentials;
+using bench::elapsedMs;
+using bench::median;
 
 QString newCount(const QString& tag) {
-    QString name = QStringLiteral("%1:%2/bench_%3_%4.fdb")
-                       .arg(qEnvironmentVariable("TRAVUNO_TEST_SERVER", "127.0.0.1/3050"),
-                            qEnvironmentVariable("TRAVUNO_TEST_DIR", "/tmp"), tag)
-                       .arg(QDateTime::currentMSecsSinceEpoch());
-    data::createDatabase(name, data::DatabaseKind::Count, false, credentials());
-    return name;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return bench::newDatabase(
+        QStringLiteral("bench_%1_%2.fdb").arg(tag).arg(QDateTime::currentMSecsSinceEpoch()),
+        data::DatabaseKind::Count);
 }
 
 template <typename F> double medianMs(int runs, F&& f) {
@@ -48,24 +37,9 @@ template <typename F> double medianMs(int runs, F&& f) {
         QElapsedTimer timer;
         timer.start();
         f();
-        t.push_back(double(timer.nsecsElapsed()) / 1e6);
+        t.push_back(elapsedMs(timer));
     }
     return median(t);
-}
-
-void fill(const QString& db, int rows) {
-    fb::Attachment att = fb::Attachment::attach(db, credentials());
-    fb::Transaction tr = fb::Transaction::start(att);
-    fb::Statement::prepare(
-        att, tr,
-        QStringLiteral("execute block as declare i int = 0; begin while (i < %1) "
-                       "do begin insert into CONTAGEM (CODIGOBARRA, OP, QTDE, "
-                       "DESCRICAO) values (:i, '+', 1, 'PRODUTO DE TESTE'); i = "
-                       "i + 1; end end")
-            .arg(rows))
-        .execute(tr);
-    tr.commit();
-    att.detach();
 }
 
 struct ListTimes {
@@ -88,10 +62,10 @@ ListTimes openList(const QString& db) {
         timer.start();
         list.open();
         list.fetchMore(40); // what a list on screen shows
-        opens.push_back(double(timer.nsecsElapsed()) / 1e6);
+        opens.push_back(elapsedMs(timer));
         timer.restart();
         list.close();
-        closes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        closes.push_back(elapsedMs(timer));
     }
     return {median(opens), median(closes)};
 }
@@ -124,11 +98,11 @@ int main(int argc, char** argv) {
         });
 
         QString small = newCount("small");
-        fill(small, 10);
+        bench::fillCount(small, 10, 0);
         QString mid = newCount("mid");
-        fill(mid, 1000);
+        bench::fillCount(mid, 1000, 0);
         QString big = newCount("big");
-        fill(big, 100000);
+        bench::fillCount(big, 100000, 0);
         const ListTimes lists[] = {openList(small), openList(mid), openList(big)};
         const char* sizes[] = {"10", "1,000", "100,000"};
 

@@ -8,109 +8,35 @@
 #include "FeedData.h"
 
 #include "consolidation/BarcodeSearch.h"
-#include "consolidation/ConsolidationOutput.h"
-#include "consolidation/StockFeed.h"
-#include "consolidation/TerminalRegistry.h"
-#include "consolidation/UnregisteredFile.h"
 #include "data/DatabaseCreator.h"
-#include "data/TravunoData.h"
-#include "data/fb/Attachment.h"
-#include "data/fb/Statement.h"
-#include "data/fb/Transaction.h"
-#include "platform/Alarm.h"
-#include "station/MessageBoxes.h"
-#include "station/Station.h"
-#include "station/StationContext.h"
-#include "util/cps.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
-using feeddata::credentials;
-using feeddata::drop;
-using feeddata::run;
-
-constexpr int kTerminais = 10;
-constexpr int kLinhas = 5000;
-constexpr int kDistintos = 2000;
-constexpr int kProdutos = 50000;
-
-class Boxes : public MessageBoxes {
-public:
-    void error(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
-    bool question(const QString&) override { return true; }
-    void message(const QString& t) override { last = t; }
-    void generalError(const QString& t) override {
-        std::fprintf(stderr, "general: %s\n", qPrintable(t));
-    }
-    QString last;
-};
-
-class Output : public ConsolidationOutput {
-public:
-    void limparLista() override { linhas = 0; }
-    void adicionarLinha(const QString&) override { ++linhas; }
-    void progresso(int, int, int, int) override {}
-    int linhas = 0;
-};
-
-struct Station {
-    explicit Station(const QString& bo, const std::vector<QString>& terminais, bool drav) {
-        db.DB_DAT.setDatabaseName(bo);
-        state.vCaminhoDados = bo;
-        state.vTipoEstoque = ModuleState::TipoEstoque::EST1;
-        run(bo, drav ? QStringLiteral("delete from TEMP")
-                     : QStringLiteral("delete from "
-                                      "TRAVUNO_TERMINAL"));
-        for (const QString& t : terminais) {
-            if (drav)
-                AdicionarTerminalDrav(db, QStringLiteral("T"), t, QString());
-            else
-                AdicionarTerminalZq(db, QStringLiteral("T"), t, QString());
-        }
-    }
-    data::TravunoData db;
-    ModuleState state;
-    Boxes boxes;
-    Alarm alarm;
-    station::Station station{db, state, boxes};
-    StationContext ctx{db, state, boxes, alarm, station, [] { QCoreApplication::processEvents(); }};
-};
-
-double ms(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using bench::drop;
+using namespace feeddata;
 
 double feed(const QString& bo, const std::vector<QString>& terminais, bool drav) {
-    Station s(bo, terminais, drav);
-    Output out;
-    QElapsedTimer t;
-    t.start();
-    if (drav)
-        CanectarTerminal_DRAV(s.ctx, out);
-    else
-        CanectarTerminal_ZQ(s.ctx, out);
-    double elapsed = ms(t);
+    FeedStation s(bo, terminais, drav);
+    const double elapsed = feeddata::timedFeed(s);
     if (s.boxes.last != QLatin1String("Concluido"))
         std::fprintf(stderr, "feed did not conclude\n");
     return elapsed;
 }
 
 double search(const QString& bo, const std::vector<QString>& terminais) {
-    Station s(bo, terminais, true);
-    Output out;
+    FeedStation s(bo, terminais, true);
+    feeddata::CountingOutput out;
     QElapsedTimer t;
     t.start();
     BuscarCodigo(s.ctx, out, TipoRegistro::Drav, QStringLiteral("7890000004002"));
-    double elapsed = ms(t);
+    double elapsed = bench::elapsedMs(t);
     std::printf("  search: %d line(s) listed\n", out.linhas);
     return elapsed;
 }
@@ -126,9 +52,7 @@ double best(int runs, const std::function<double()>& f) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir drive;
-    qputenv("TRAVUNO_DRIVE_C", drive.path().toLocal8Bit());
-    QDir().mkpath(drive.path() + QStringLiteral("/Travuno"));
+    bench::TempDrive drive;
 
     std::printf("back offices of %d products, %d + %d terminals\n", kProdutos, kTerminais,
                 kTerminais);

@@ -13,25 +13,14 @@
 // Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
 #include "FeedData.h"
 
-#include "consolidation/ConsolidationOutput.h"
-#include "consolidation/StockFeed.h"
-#include "consolidation/TerminalRegistry.h"
-#include "data/TravunoData.h"
-#include "platform/Alarm.h"
-#include "station/MessageBoxes.h"
-#include "station/Station.h"
-#include "station/StationContext.h"
-
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -47,23 +36,6 @@ struct Size {
     int products;
 };
 
-class Boxes : public MessageBoxes {
-public:
-    void error(const QString& t) override { last = t; }
-    bool question(const QString&) override { return true; }
-    void message(const QString& t) override { last = t; }
-    void generalError(const QString& t) override { last = t; }
-    QString last;
-};
-
-class Output : public ConsolidationOutput {
-public:
-    void limparLista() override {}
-    void adicionarLinha(const QString&) override { ++linhas; }
-    void progresso(int, int, int, int) override {}
-    int linhas = 0;
-};
-
 long peakKb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -74,8 +46,7 @@ long peakKb() {
 // made before the feed, keeps the database open (so its counters run on) until it is read.
 class PageIo {
 public:
-    explicit PageIo(const QString& bo)
-        : att_(fb::Attachment::attach(bo, feeddata::credentials())) {}
+    explicit PageIo(const QString& bo) : att_(fb::Attachment::attach(bo, bench::credentials())) {}
     QString read() {
         fb::Transaction tr = fb::Transaction::start(att_);
         fb::Statement s = fb::Statement::prepare(
@@ -112,32 +83,12 @@ int feedChild(const QString& kind, const QString& bo, const QString& list) {
         std::printf("fed %.0f %ld %ld %s floor\n", ms, before, peakKb(), qPrintable(io.read()));
         return 0;
     }
-    data::TravunoData db;
-    ModuleState state;
-    Boxes boxes;
-    Alarm alarm;
-    station::Station station{db, state, boxes};
-    StationContext ctx{db, state, boxes, alarm, station, [] { QCoreApplication::processEvents(); }};
-    db.DB_DAT.setDatabaseName(bo);
-    state.vCaminhoDados = bo;
-    state.vTipoEstoque = ModuleState::TipoEstoque::EST1;
-    for (const QString& t : terminais) {
-        if (drav)
-            AdicionarTerminalDrav(db, QStringLiteral("T"), t, QString());
-        else
-            AdicionarTerminalZq(db, QStringLiteral("T"), t, QString());
-    }
+    // Errors belong in the closing column, not on stderr.
+    feeddata::FeedStation s(bo, {terminais.begin(), terminais.end()}, drav, /*quietBoxes=*/true);
     const long before = peakKb();
-    Output out;
-    QElapsedTimer t;
-    t.start();
-    if (drav)
-        CanectarTerminal_DRAV(ctx, out);
-    else
-        CanectarTerminal_ZQ(ctx, out);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const double ms = feeddata::timedFeed(s);
     std::printf("fed %.0f %ld %ld %s %s\n", ms, before, peakKb(), qPrintable(io.read()),
-                qPrintable(boxes.last.simplified().left(60)));
+                qPrintable(s.boxes.last.simplified().left(60)));
     return 0;
 }
 
@@ -163,7 +114,7 @@ public:
     }
     ~Store() {
         for (const QString& t : terminals_)
-            feeddata::drop(t);
+            bench::drop(t);
     }
 
     // One feed (or its floor) on a fresh back office (a feed leaves a back version of every
@@ -172,9 +123,7 @@ public:
         const QString bo = feeddata::backOffice(
             drav ? data::DatabaseKind::Drav : data::DatabaseKind::Zq, size_.products);
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TRAVUNO_DRIVE_C"), dir_.path());
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(bench::childEnvironment(dir_.path()));
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(
             QCoreApplication::applicationFilePath(),
@@ -183,7 +132,7 @@ public:
              bo, dir_.filePath(QStringLiteral("terminals"))});
         p.waitForFinished(-1);
         const QStringList r = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(' ');
-        feeddata::drop(bo);
+        bench::drop(bo);
         if (r.value(0) != QLatin1String("fed"))
             throw std::runtime_error("the feed process gave no result");
         return {r.value(1).toDouble(), r.value(2).toLong(),
@@ -203,11 +152,6 @@ int setting(const char* name, int fallback) {
     bool ok = false;
     const int v = qEnvironmentVariableIntValue(name, &ok);
     return ok && v > 0 ? v : fallback;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // One line: time, cost per counted row and its ratio to the reference, pages the back office
@@ -233,7 +177,7 @@ int main(int argc, char** argv) {
                          QString::fromLocal8Bit(argv[4]));
     const Size large{setting("FEED_TERMINALS", 100), setting("FEED_ROWS", 10000),
                      setting("FEED_PRODUCTS", 500000)};
-    const Size small{10, 5000, 50000};
+    const Size small{feeddata::kTerminais, feeddata::kLinhas, feeddata::kProdutos};
     try {
         std::printf("stock feed of a small and a large store; the small one is fed %d times around "
                     "the large one and its median is the reference\n",
@@ -263,7 +207,7 @@ int main(int argc, char** argv) {
             for (const Fed& f : smalls)
                 times.push_back(f.ms);
             const double rows = double(small.terminals) * small.rows;
-            const double refRow = median(times) * 1000 / rows;
+            const double refRow = bench::median(times) * 1000 / rows;
             for (const Fed& f : smalls)
                 print(kind, small, f, refRow);
             print(kind, large, big, refRow);

@@ -7,61 +7,19 @@
 #include "FeedData.h"
 
 #include "consolidation/StockPreview.h"
-#include "consolidation/TerminalRegistry.h"
-#include "data/TravunoData.h"
-#include "platform/Alarm.h"
-#include "station/MessageBoxes.h"
-#include "station/Station.h"
-#include "station/StationContext.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <algorithm>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <map>
 #include <vector>
 
 namespace {
 
-using feeddata::credentials;
+using bench::credentials;
+using namespace feeddata;
 
-constexpr int kTerminais = 10;
-constexpr int kLinhas = 5000;
-constexpr int kDistintos = 2000;
-constexpr int kProdutos = 50000;
 constexpr int kRodadas = 3;
-
-class Boxes : public MessageBoxes {
-public:
-    void error(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
-    bool question(const QString&) override { return true; }
-    void message(const QString&) override {}
-    void generalError(const QString& t) override {
-        std::fprintf(stderr, "general: %s\n", qPrintable(t));
-    }
-};
-
-struct Station {
-    Station(const QString& bo, const std::vector<QString>& terminais, bool drav) {
-        db.DB_DAT.setDatabaseName(bo);
-        state.vCaminhoDados = bo;
-        feeddata::run(bo, drav ? QStringLiteral("delete from TEMP")
-                               : QStringLiteral("delete from TRAVUNO_TERMINAL"));
-        for (const QString& t : terminais) {
-            if (drav)
-                AdicionarTerminalDrav(db, QStringLiteral("T"), t, QString());
-            else
-                AdicionarTerminalZq(db, QStringLiteral("T"), t, QString());
-        }
-    }
-    data::TravunoData db;
-    ModuleState state;
-    Boxes boxes;
-    Alarm alarm;
-    station::Station station{db, state, boxes};
-    StationContext ctx{db, state, boxes, alarm, station, [] { QCoreApplication::processEvents(); }};
-};
 
 struct Medida {
     double ms = 0;
@@ -69,13 +27,13 @@ struct Medida {
     size_t naoAplicadas = 0;
 };
 
-Medida previa(Station& s, bool drav) {
+Medida previa(FeedStation& s, bool drav) {
     QElapsedTimer t;
     t.start();
     const PreviaAlimentacao p =
         PreverAlimentacao(s.ctx, drav ? TipoRegistro::Drav : TipoRegistro::Zq,
                           ModuleState::TipoEstoque::EST1, [](int, int, int, int) {});
-    return {double(t.nsecsElapsed()) / 1e6, p.produtos.size(), p.naoAplicadas.size()};
+    return {bench::elapsedMs(t), p.produtos.size(), p.naoAplicadas.size()};
 }
 
 // The same reading and lookups straight through the wrapper.
@@ -84,32 +42,25 @@ Medida piso(const QString& bo, const std::vector<QString>& terminais, bool drav)
     t.start();
     fb::Attachment back = fb::Attachment::attach(bo, credentials());
     fb::Transaction tr = fb::Transaction::start(back);
-    fb::Statement barra = fb::Statement::prepare(
-        back, tr,
-        drav ? QStringLiteral("select codpro,codbarra from barra where codbarra = ?")
-             : QStringLiteral("select * from cod_barra where cod_barra = ?"));
+    fb::Statement barra = feeddata::prepareBarcodeLookup(back, tr, drav);
     fb::Statement produto = fb::Statement::prepare(
         back, tr,
         drav ? QStringLiteral("select codigo, descricao, Est1 from produto where codigo = ?")
              : QStringLiteral("select cod_prod, descr_prod, Est_F from produtos where cod_prod "
                               "= ?"));
-    const size_t colunaProduto = drav ? 0 : 1;
+    const size_t colunaProduto = feeddata::productColumn(drav);
     std::map<QString, std::vector<double>> estoques; // product code -> its rows' stock
     Medida m;
     for (const QString& term : terminais) {
         fb::Attachment cnt = fb::Attachment::attach(term, credentials());
         fb::Transaction ct = fb::Transaction::start(cnt);
-        fb::Statement sel = fb::Statement::prepare(
-            cnt, ct,
-            drav ? QStringLiteral("select codigobarra,op, sum(qtde) as vqtde from contagem group "
-                                  "by codigobarra,op")
-                 : QStringLiteral("select codigobarra,op, (qtde) as vqtde from contagem"));
+        fb::Statement sel = feeddata::prepareCountRows(cnt, ct, drav);
         fb::ResultSet linhas = sel.openCursor(ct);
         while (linhas.fetchNext()) {
             const QString cod = linhas.row()[0].text;
             if (cod.trimmed().isEmpty())
                 continue;
-            const QString codigo = drav || cod.size() < 13 ? ChaveTreze(cod) : cod;
+            const QString codigo = feeddata::lookupKey(cod, drav);
             fb::ResultSet rs = barra.openCursor(tr, {codigo});
             const QString prod =
                 rs.fetchNext() ? rs.row()[colunaProduto].text.trimmed() : QString();
@@ -137,7 +88,7 @@ Medida piso(const QString& bo, const std::vector<QString>& terminais, bool drav)
     }
     tr.rollback();
     back.detach();
-    m.ms = double(t.nsecsElapsed()) / 1e6;
+    m.ms = bench::elapsedMs(t);
     m.produtos = estoques.size();
     return m;
 }
@@ -146,9 +97,7 @@ Medida piso(const QString& bo, const std::vector<QString>& terminais, bool drav)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir drive;
-    qputenv("TRAVUNO_DRIVE_C", drive.path().toLocal8Bit());
-    QDir().mkpath(drive.path() + QStringLiteral("/Travuno"));
+    bench::TempDrive drive;
 
     std::vector<QString> terminais;
     for (int t = 0; t < kTerminais; ++t)
@@ -156,7 +105,7 @@ int main(int argc, char** argv) {
     for (bool drav : {true, false}) {
         const QString bo = feeddata::backOffice(
             drav ? data::DatabaseKind::Drav : data::DatabaseKind::Zq, kProdutos);
-        Station s(bo, terminais, drav);
+        FeedStation s(bo, terminais, drav);
         Medida p, f;
         p.ms = f.ms = 1e300;
         for (int r = 0; r < kRodadas; ++r) {
@@ -174,9 +123,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         s.db.DB_DAT.disconnect();
         s.db.DBTRAVUNO.disconnect();
-        feeddata::drop(bo);
+        bench::drop(bo);
     }
     for (const QString& t : terminais)
-        feeddata::drop(t);
+        bench::drop(t);
     return 0;
 }

@@ -8,6 +8,8 @@
 // Both run with 100 and with 100,000 rows already counted.
 //
 // Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
+#include "BenchCommon.h"
+
 #include "app/UTRAVUNO.h"
 #include "data/DataSet.h"
 #include "data/DatabaseCreator.h"
@@ -22,14 +24,11 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,35 +45,12 @@ constexpr int kScans = 1000;
 const char* const kCodes[] = {"7891000100103", "7896025117105", "7891543012031", "7894336021012",
                               "7898701234564", "7893000012349", "7896412003301", "7895097001558"};
 
-fb::ConnectParams credentials() {
-    return {QStringLiteral("SYSDBA"),
-            qEnvironmentVariable("TRAVUNO_DB_PASSWORD", QStringLiteral("bovinetra")),
-            QStringLiteral("UTF8")};
-}
+using bench::credentials;
 
 QString newDatabase(data::DatabaseKind kind, const QString& file, bool demo) {
-    const QString name =
-        QStringLiteral("%1:%2/scan_%3_%4")
-            .arg(qEnvironmentVariable("TRAVUNO_TEST_SERVER", QStringLiteral("127.0.0.1/3050")),
-                 qEnvironmentVariable("TRAVUNO_TEST_DIR", QStringLiteral("/tmp")))
-            .arg(QDateTime::currentMSecsSinceEpoch())
-            .arg(file);
-    data::createDatabase(name, kind, demo, credentials());
-    return name;
-}
-
-void fill(const QString& db, int rows) {
-    fb::Attachment att = fb::Attachment::attach(db, credentials());
-    fb::Transaction tr = fb::Transaction::start(att);
-    fb::Statement::prepare(att, tr,
-                           QStringLiteral("execute block as declare i int = 0; begin while (i < "
-                                          "%1) do begin insert into CONTAGEM (CODIGOBARRA, OP, "
-                                          "QTDE, DESCRICAO) values (7890000000000 + :i, '+', 1, "
-                                          "'PRODUTO DE TESTE'); i = i + 1; end end")
-                               .arg(rows))
-        .execute(tr);
-    tr.commit();
-    att.detach();
+    return bench::newDatabase(
+        QStringLiteral("scan_%1_%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(file), kind,
+        demo);
 }
 
 struct Figures {
@@ -113,19 +89,6 @@ void sendKey(int key, const QString& text = {}) {
     QApplication::sendEvent(w, &release);
 }
 
-// The station's configuration: this back office and this count database.
-void writeConfig(const QString& drive, const QString& backOffice, const QString& count) {
-    QDir().mkpath(drive + QStringLiteral("/Travuno"));
-    QFile conf(drive + QStringLiteral("/Travuno/Conf.ini"));
-    if (!conf.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write Conf.ini");
-    const fb::ConnectParams c = credentials();
-    conf.write(QStringLiteral("[DADOS]\r\nCaminho_Dados=%1\r\nCaminho_Travuno=%2\r\nUsuario_Banco="
-                              "%3\r\nSenha_Banco=%4\r\n")
-                   .arg(backOffice, count, c.user, c.password)
-                   .toUtf8());
-}
-
 // The station's window on the configured databases after its start-up, the counting page
 // shown, the focus in the barcode field.
 class PageStation {
@@ -150,9 +113,9 @@ public:
         QElapsedTimer t;
         t.start();
         sendKey(Qt::Key_Return, QStringLiteral("\r"));
-        const double handler = double(t.nsecsElapsed()) / 1e6;
+        const double handler = bench::elapsedMs(t);
         QCoreApplication::processEvents();
-        const double ready = double(t.nsecsElapsed()) / 1e6;
+        const double ready = bench::elapsedMs(t);
         if (QApplication::focusWidget() != page_->EDCodigoBarra ||
             !page_->EDCodigoBarra->text().isEmpty() ||
             page_->DSPesq->index(0, 0).data().toString() != code)
@@ -240,7 +203,7 @@ public:
         for (int r = 0; r < rowsShown_ && rs.fetchNext(); ++r) {
         }
         rs.close();
-        return double(t.nsecsElapsed()) / 1e6;
+        return bench::elapsedMs(t);
     }
 
 private:
@@ -267,8 +230,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir drive;
-    qputenv("TRAVUNO_DRIVE_C", drive.path().toLocal8Bit());
+    bench::TempDrive drive;
     try {
         // "DRAV." in the name: the DRAV set-up runs on every reconnection, as on a DRAV station.
         const QString backOffice =
@@ -281,9 +243,9 @@ int main(int argc, char** argv) {
                                                   QStringLiteral("page%1.fdb").arg(rows), false);
             const QString floorCount = newDatabase(data::DatabaseKind::Count,
                                                    QStringLiteral("floor%1.fdb").arg(rows), false);
-            fill(pageCount, rows);
-            fill(floorCount, rows);
-            writeConfig(drive.path(), backOffice, pageCount);
+            bench::fillCount(pageCount, rows, 7890000000000);
+            bench::fillCount(floorCount, rows, 7890000000000);
+            bench::writeConf(drive.path(), backOffice, pageCount);
             PageStation page;
             Floor floor(floorCount, page.rowsShown());
             // Scan by scan in turns, so that both meet the same load of the machine; the first

@@ -8,6 +8,8 @@
 //
 // Settings: STARTUP_RUNS launches per case (default 9). Needs TRAVUNO_TEST_SERVER
 // ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
+#include "BenchCommon.h"
+
 #include "app/UTRAVUNO.h"
 #include "data/DatabaseCreator.h"
 #include "data/TravunoData.h"
@@ -21,7 +23,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,7 +30,6 @@
 
 #include <time.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -44,11 +44,8 @@ double nowMs() {
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-fb::ConnectParams credentials() {
-    return {QStringLiteral("SYSDBA"),
-            qEnvironmentVariable("TRAVUNO_DB_PASSWORD", QStringLiteral("bovinetra")),
-            QStringLiteral("UTF8")};
-}
+using bench::credentials;
+using bench::median;
 
 // ---- one launch (child process) ----
 
@@ -131,24 +128,11 @@ struct Station {
 Station prepare(const QString& name, const QString& drive, const QString& backOffice,
                 const QString& count) {
     QDir().mkpath(drive + QStringLiteral("/Travuno/Dados"));
-    // Qt wants a runtime folder of the user's own.
-    QDir().mkpath(drive + QStringLiteral("/runtime"));
-    QFile::setPermissions(drive + QStringLiteral("/runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile conf(drive + QStringLiteral("/Travuno/Conf.ini"));
-    if (!conf.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write Conf.ini");
-    const fb::ConnectParams c = credentials();
-    conf.write(QStringLiteral("[DADOS]\r\nCaminho_Dados=%1\r\nCaminho_Travuno=%2\r\n"
-                              "Usuario_Banco=%3\r\nSenha_Banco=%4\r\n")
-                   .arg(backOffice, count, c.user, c.password)
-                   .toUtf8());
-    conf.close();
+    bench::makeRuntimeFolder(drive + QStringLiteral("/runtime"));
+    bench::writeConf(drive, backOffice, count);
     // Created in a process of its own: embedded files must be free for the launches.
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TRAVUNO_DRIVE_C"), drive);
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(bench::childEnvironment(drive));
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--create"), backOffice, count});
@@ -159,10 +143,8 @@ Station prepare(const QString& name, const QString& drive, const QString& backOf
 
 QStringList runChild(const Station& s, const QStringList& args) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TRAVUNO_DRIVE_C"), s.drive);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), s.drive + QStringLiteral("/runtime"));
+    QProcessEnvironment env =
+        bench::windowEnvironment(s.drive, s.drive + QStringLiteral("/runtime"));
     env.insert(QStringLiteral("STARTUP_BACK_OFFICE"), s.backOffice);
     env.insert(QStringLiteral("STARTUP_COUNT"), s.count);
     p.setProcessEnvironment(env);
@@ -172,11 +154,6 @@ QStringList runChild(const Station& s, const QStringList& args) {
     p.start(QCoreApplication::applicationFilePath(), a);
     p.waitForFinished(60000);
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
@@ -210,19 +187,14 @@ int main(int argc, char** argv) {
         runs = 9;
     try {
         QTemporaryDir dir;
-        const QString server = qEnvironmentVariable("TRAVUNO_TEST_SERVER", "127.0.0.1/3050");
-        const QString data = qEnvironmentVariable("TRAVUNO_TEST_DIR", "/tmp");
+        const qint64 stamp = QDateTime::currentMSecsSinceEpoch();
         const std::vector<Station> stations{
             prepare(QStringLiteral("demo"), dir.filePath(QStringLiteral("demo")),
                     QStringLiteral("C:\\Travuno\\Dados\\DRAV.FDB"),
                     QStringLiteral("C:\\Travuno\\Dados\\TRAVUNO.FDB")),
             prepare(QStringLiteral("server"), dir.filePath(QStringLiteral("server")),
-                    QStringLiteral("%1:%2/startup_%3_DRAV.FDB")
-                        .arg(server, data)
-                        .arg(QDateTime::currentMSecsSinceEpoch()),
-                    QStringLiteral("%1:%2/startup_%3_TRAVUNO.FDB")
-                        .arg(server, data)
-                        .arg(QDateTime::currentMSecsSinceEpoch()))};
+                    bench::serverDatabase(QStringLiteral("startup_%1_DRAV.FDB").arg(stamp)),
+                    bench::serverDatabase(QStringLiteral("startup_%1_TRAVUNO.FDB").arg(stamp)))};
 
         std::printf("station start, %d launches each (median ms from the launch)\n", runs);
         std::printf("%-7s %8s %8s %8s %8s %9s | %8s %8s %8s %8s %8s\n", "", "main()", "app",
@@ -259,7 +231,7 @@ int main(int argc, char** argv) {
         for (const Station& s : stations)
             if (s.name == QLatin1String("server"))
                 for (const QString& db : {s.backOffice, s.count})
-                    fb::Attachment::attach(db, credentials()).dropDatabase();
+                    bench::drop(db);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench failed: %s\n", e.what());
         return 1;

@@ -20,6 +20,8 @@
 // cases run on the idle back office), STATIONS_SECONDS of scanning per case (default 20).
 // Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT"), TRAVUNO_TEST_DIR (a folder the server writes)
 // and the server's pid in TRAVUNO_SERVER_PID (scripts/bench.sh exports them).
+#include "BenchCommon.h"
+
 #include "app/UTRAVUNO.h"
 #include "counting/FluxoEntrada.h"
 #include "data/DatabaseCreator.h"
@@ -32,7 +34,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -57,11 +58,7 @@ constexpr int kListRows = 30;              // what the counted-rows grid shows
 const char* const kCodes[] = {"7891000100103", "7896025117105", "7891543012031", "7894336021012",
                               "7898701234564", "7893000012349", "7896412003301", "7895097001558"};
 
-fb::ConnectParams credentials() {
-    return {QStringLiteral("SYSDBA"),
-            qEnvironmentVariable("TRAVUNO_DB_PASSWORD", QStringLiteral("bovinetra")),
-            QStringLiteral("UTF8")};
-}
+using bench::credentials;
 
 // CPU time of a process in ms (user + system), from /proc.
 double cpuMs(qint64 pid) {
@@ -167,7 +164,7 @@ int runStation(int argc, char** argv) {
             ++fails;
             std::fprintf(stderr, "scan failed: %s\n", e.what());
         }
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        times.push_back(bench::elapsedMs(t));
     }
     std::printf("result %d %.1f", fails, cpuMs(QCoreApplication::applicationPid()) - cpu0);
     for (double ms : times)
@@ -179,12 +176,6 @@ int runStation(int argc, char** argv) {
 }
 
 // ---- the store (the parent process) ----
-
-QString serverName(const QString& file) {
-    return QStringLiteral("%1:%2/%3")
-        .arg(qEnvironmentVariable("TRAVUNO_TEST_SERVER", QStringLiteral("127.0.0.1/3050")),
-             qEnvironmentVariable("TRAVUNO_TEST_DIR", QStringLiteral("/tmp")), file);
-}
 
 qint64 serverPid() {
     bool ok = false;
@@ -214,20 +205,19 @@ class Store {
 public:
     Store() : stamp_(QDateTime::currentMSecsSinceEpoch()) {
         runtime_ = dir_.filePath(QStringLiteral("runtime"));
-        QDir().mkpath(runtime_);
-        QFile::setPermissions(runtime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        backOffice_ = serverName(QStringLiteral("store_%1_DRAV.fdb").arg(stamp_));
-        data::createDatabase(backOffice_, data::DatabaseKind::Drav, true, credentials());
+        bench::makeRuntimeFolder(runtime_);
+        backOffice_ = bench::newDatabase(QStringLiteral("store_%1_DRAV.fdb").arg(stamp_),
+                                         data::DatabaseKind::Drav, true);
     }
     ~Store() {
         for (const QString& db : counts_) {
             try {
-                fb::Attachment::attach(db, credentials()).dropDatabase();
+                bench::drop(db);
             } catch (...) {
             }
         }
         try {
-            fb::Attachment::attach(backOffice_, credentials()).dropDatabase();
+            bench::drop(backOffice_);
         } catch (...) {
         }
     }
@@ -243,11 +233,7 @@ public:
         std::vector<std::unique_ptr<QProcess>> procs;
         for (int i = 0; i < c.n; ++i) {
             auto p = std::make_unique<QProcess>();
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("TRAVUNO_DRIVE_C"), drives_[size_t(i)]);
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
-            p->setProcessEnvironment(env);
+            p->setProcessEnvironment(bench::windowEnvironment(drives_[size_t(i)], runtime_));
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--station"),
@@ -326,19 +312,11 @@ public:
 private:
     void addStation() {
         const int i = int(counts_.size());
-        const QString count = serverName(QStringLiteral("store_%1_count%2.fdb").arg(stamp_).arg(i));
-        data::createDatabase(count, data::DatabaseKind::Count, false, credentials());
+        const QString count = bench::newDatabase(
+            QStringLiteral("store_%1_count%2.fdb").arg(stamp_).arg(i), data::DatabaseKind::Count);
         counts_.push_back(count);
         const QString drive = dir_.path() + QStringLiteral("/station%1").arg(i);
-        QDir().mkpath(drive + QStringLiteral("/Travuno"));
-        QFile conf(drive + QStringLiteral("/Travuno/Conf.ini"));
-        if (!conf.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write Conf.ini");
-        const fb::ConnectParams c = credentials();
-        conf.write(QStringLiteral("[DADOS]\r\nCaminho_Dados=%1\r\nCaminho_Travuno=%2\r\n"
-                                  "Usuario_Banco=%3\r\nSenha_Banco=%4\r\n")
-                       .arg(backOffice_, count, c.user, c.password)
-                       .toUtf8());
+        bench::writeConf(drive, backOffice_, count);
         drives_.push_back(drive);
     }
 
