@@ -29,5 +29,15 @@ build_all # every target
 start_private_server "$(make_work_dir travuno-test)"
 
 status=0
-ctest --test-dir "$BUILD" --output-on-failure -j2 || status=$?
+log=$BUILD/ctest-output.log
+ctest --test-dir "$BUILD" --output-on-failure -j2 --output-log "$log" || status=$?
+# LeakSanitizer's own scan of the threads at exit now and then crashes ("Tracer caught signal")
+# when a system library ends a thread at that moment. That is no finding about our code: the
+# tests that met it run once more, and any finding or failure there stands.
+if ((status)) && [[ -n ${ASAN_OPTIONS:-} ]] &&
+  grep -q 'LeakSanitizer has encountered a fatal error' "$log"; then
+  echo "The leak checker itself crashed at exit; running the failed tests once more." >&2
+  status=0
+  ctest --test-dir "$BUILD" --output-on-failure --rerun-failed || status=$?
+fi
 exit "$status"

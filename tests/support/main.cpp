@@ -1,9 +1,17 @@
 #include <QApplication>
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        testing::InitGoogleTest(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    // The client library's own threads are ended here, before the process exits: ended by its
+    // exit handlers instead, they race the leak checker, whose scan of the threads then crashes.
+    fb_shutdown(0, fb_shutrsn_app_stopped);
+    return status;
 }
