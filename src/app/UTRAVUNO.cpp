@@ -223,18 +223,15 @@ void TFrTravuno::FormShow() {
         setWindowTitle(QStringLiteral("DRAV Travuno  v") +
                        VersaoPontuada(VersaoArquivo(ProgramFilePath())));
         PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
-        station_.ConectarDRAV();
         TabSheet1->LimparDigito();
-        if (station_.ConectarContagem().has_value()) { // failed
-            boxes_->error(station::Station::kCountNotFound + data_.DBTRAVUNO.databaseName());
+        if (const std::optional<QString> erro = station_.Abrir()) {
+            boxes_->error(*erro);
             Terminate();
             return;
         }
-        station_.ConectarDRAV();
         setWindowTitle(windowTitle() + QStringLiteral(" - ") + state_.vNomeEmpresa);
         PageControl1->setCurrentWidget(TabSheet1);
-        data_.TQPesq.open();
-        station_.ATualizar_Generator();
+        station_.PrepararContagem();
     });
     // A scanner starts typing as soon as the window is there: its first code must land in the
     // barcode field, not on the page tabs. (The page control is entered on the way.)

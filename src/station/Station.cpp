@@ -17,6 +17,19 @@ const QString Station::kCountNotFound = QStringLiteral("Não foi possível local
 Station::Station(data::TravunoData& db, ModuleState& state, MessageBoxes& boxes)
     : db_(db), state_(state), boxes_(boxes) {}
 
+std::optional<QString> Station::Abrir() {
+    ConectarDRAV();
+    if (ConectarContagem().has_value())
+        return kCountNotFound + db_.DBTRAVUNO.databaseName();
+    ConectarDRAV();
+    return std::nullopt;
+}
+
+void Station::PrepararContagem() {
+    db_.TQPesq.open();
+    ATualizar_Generator();
+}
+
 void Station::ConectarDRAV() {
     db_.DB_DAT.disconnect();
     db_.Transaction.deactivate();

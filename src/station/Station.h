@@ -29,6 +29,14 @@ public:
     data::TravunoData& db() const { return db_; }
     ModuleState& state() const { return state_; }
 
+    // Start-up: the back office connected, this station's count database reached, then the back
+    // office connected again. The message for the operator when the count database cannot be
+    // reached (nothing more is done: the station ends).
+    std::optional<QString> Abrir();
+    // The counting page's start: the counted-rows list read and the TEMP generator brought up to
+    // date.
+    void PrepararContagem();
+
     // Reconnects the back office after a fresh read of the configuration, reads the company
     // name and, on a DRAV back office, brings the TEMP generator up to date and registers this
     // station's count database while the registry is empty. An unreachable back office is
