@@ -234,9 +234,12 @@ void TFrTravuno::FormShow() {
         station_.PrepararContagem();
     });
     // A scanner starts typing as soon as the window is there: its first code must land in the
-    // barcode field, not on the page tabs. (The page control is entered on the way.)
-    if (!terminated_ && PageControl1->currentWidget() == TabSheet1)
+    // barcode field, not on the page tabs. (The page control is entered on the way.) The window
+    // asks for the keyboard itself, since a session without a window manager gives it to none.
+    if (!terminated_ && PageControl1->currentWidget() == TabSheet1) {
+        activateWindow();
         TabSheet1->FocarEntrada();
+    }
 }
 
 // ---- closing ----

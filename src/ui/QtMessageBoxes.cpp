@@ -1,9 +1,28 @@
 #include "ui/QtMessageBoxes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
+
+// The keyboard goes back to the window that had it when the box closes. A window manager does
+// that on its own; without one (a kiosk session, a bare X server) the keys typed next would
+// reach no window at all.
+class DevolverTeclado {
+public:
+    DevolverTeclado() : janela_(QApplication::activeWindow()) {}
+    ~DevolverTeclado() {
+        if (janela_ && janela_->isVisible() && QApplication::activeWindow() != janela_)
+            janela_->activateWindow();
+    }
+    DevolverTeclado(const DevolverTeclado&) = delete;
+    DevolverTeclado& operator=(const DevolverTeclado&) = delete;
+
+private:
+    QPointer<QWidget> janela_;
+};
 
 // Texts use a bare carriage return as line break; Qt breaks lines on "\n" only.
 QString shown(const QString& text) {
@@ -16,10 +35,12 @@ QString shown(const QString& text) {
 } // namespace
 
 void QtMessageBoxes::error(const QString& text) {
+    DevolverTeclado teclado;
     QMessageBox::critical(parent_, QString(), shown(text), QMessageBox::Ok);
 }
 
 bool QtMessageBoxes::question(const QString& text) {
+    DevolverTeclado teclado;
     QMessageBox box(QMessageBox::Information, QString(), shown(text),
                     QMessageBox::Yes | QMessageBox::No, parent_);
     // The station speaks Portuguese whatever translations the machine has installed.
@@ -29,10 +50,12 @@ bool QtMessageBoxes::question(const QString& text) {
 }
 
 void QtMessageBoxes::message(const QString& text) {
+    DevolverTeclado teclado;
     QMessageBox box(QMessageBox::NoIcon, QString(), shown(text), QMessageBox::Ok, parent_);
     box.exec();
 }
 
 void QtMessageBoxes::generalError(const QString& text) {
+    DevolverTeclado teclado;
     QMessageBox::critical(parent_, QStringLiteral("Travuno"), shown(text), QMessageBox::Ok);
 }
