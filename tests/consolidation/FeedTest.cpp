@@ -351,7 +351,8 @@ TEST_P(BothKinds, NoSecondRunWhileOneIsRunning) {
     QList<bool> enabledDuringRun;
     onEvents = [&] {
         for (QPushButton* b : {page.Button4, page.Button10, page.BTVisalizar, page.BTAdicionar,
-                               page.Button3, page.Button5, page.Button7})
+                               page.Button3, page.Button5, page.Button7, page.BTFazerBackup,
+                               page.BTConferirEstoque, page.BTExportar})
             enabledDuringRun << b->isEnabled();
         page.Button4->click();
         page.Button4Click();

@@ -267,8 +267,8 @@ void ProcessingPage::setBusy(bool busy) {
     if (busy_ == busy)
         return;
     busy_ = busy;
-    for (QPushButton* b :
-         {Button4, Button10, BTVisalizar, BTAdicionar, Button3, Button5, Button7, BTFazerBackup})
+    for (QPushButton* b : {Button4, Button10, BTVisalizar, BTAdicionar, Button3, Button5, Button7,
+                           BTFazerBackup, BTConferirEstoque, BTExportar})
         b->setEnabled(!busy);
     if (!busy)
         progresso(0, 0, 0, 0);
