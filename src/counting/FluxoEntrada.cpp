@@ -33,6 +33,22 @@ void Rejeitar(ResultadoEntrada& r, const QString& mensagem) {
     r.mensagem = mensagem;
 }
 
+// The end of every entry whose row may be stored: the list read afresh, whatever closed it
+// meanwhile. Nothing here may send the entry round again, so a connection lost now only leaves
+// the list empty until the next entry reads it.
+void RelerLista(StationContext& ctx) {
+    try {
+        if (!ctx.db.DBTRAVUNO.connected())
+            ctx.db.DBTRAVUNO.connect();
+        ctx.db.TQPesq.close();
+        ctx.db.TQPesq.open();
+    } catch (const data::ConnectionLost&) {
+        // still unreachable
+    }
+    ctx.state.vCodigoBarra.clear();
+    ctx.db.TQBusca.close();
+}
+
 // One run of the entry; a lost connection leaves it as data::ConnectionLost.
 void Entrada(StationContext& ctx, ResultadoEntrada& r) {
     ModuleState& st = ctx.state;
@@ -91,27 +107,13 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r) {
         r.gravada = false;
     }
     r.tipo = Tipo::Registrada;
-
-    // Read afresh, whatever closed the list meanwhile.
-    ctx.db.TQPesq.close();
-    ctx.db.TQPesq.open();
-
-    st.vCodigoBarra.clear();
-    ctx.db.TQBusca.close();
+    RelerLista(ctx);
 }
 
 // The row may be stored or not: it must not be inserted again. The list is read afresh so that
 // the operator can check it.
 void NaoConfirmada(StationContext& ctx, ResultadoEntrada& r, const data::ConnectionLost& e) {
-    try {
-        ctx.db.DBTRAVUNO.connect();
-        ctx.db.TQPesq.close();
-        ctx.db.TQPesq.open();
-    } catch (const data::ConnectionLost&) {
-        // still unreachable: the list shows nothing until the next entry reads it
-    }
-    ctx.state.vCodigoBarra.clear();
-    ctx.db.TQBusca.close();
+    RelerLista(ctx);
     r.tipo = Tipo::NaoConfirmada;
     r.mensagem = kNaoConfirmada + QStringLiteral("\r\r") + e.message();
 }

@@ -208,4 +208,51 @@ TEST_F(Reconnect, CommitWhoseAnswerIsLostIsNotRepeated) {
     EXPECT_EQ(rows(), after + QStringList{QStringLiteral("7891543012031")});
 }
 
+// The connection goes right after the row is committed, while the list is read again: the row
+// is stored, so the entry is not run again; the list comes back with the next entry.
+TEST_F(Reconnect, ConnectionLostAfterTheCommitDoesNotRecordTwice) {
+    createDatabases();
+    // Inserting code 7896025117105 marks the attachment; the next transaction it starts (the
+    // list read again after the commit) raises a flag and then takes its time.
+    testdb::exec(countDb,
+                 {QStringLiteral("create table SINAL (N integer)"),
+                  QStringLiteral("create trigger MARCA_AI for CONTAGEM after insert as begin if "
+                                 "(new.CODIGOBARRA = '7896025117105') then "
+                                 "rdb$set_context('USER_SESSION', 'LENTO', '1'); end"),
+                  QStringLiteral(
+                      "create trigger LENTO_INICIO on transaction start as declare i integer = 0; "
+                      "begin if (rdb$get_context('USER_SESSION', 'LENTO') = '1') then begin "
+                      "rdb$set_context('USER_SESSION', 'LENTO', null); "
+                      "in autonomous transaction do insert into SINAL values (1); "
+                      "while (i < 200000000) do i = i + 1; end end")});
+    openShown();
+    keyboard::scan(QStringLiteral("7891000100103"));
+
+    std::atomic<bool> killed{false};
+    std::thread killer([&] {
+        for (int i = 0; i < 1000 && !killed; ++i) {
+            if (testdb::scalar(countDb, QStringLiteral("select count(*) from SINAL")) != "0") {
+                killAttachments(countDb);
+                killed = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    keyboard::scan(QStringLiteral("7896025117105"));
+    killer.join();
+    ASSERT_TRUE(killed);
+
+    EXPECT_EQ(rows(),
+              QStringList({QStringLiteral("7891000100103"), QStringLiteral("7896025117105")}))
+        << shown().toStdString();
+    expectReady();
+
+    boxes.shown.clear();
+    keyboard::scan(QStringLiteral("7891543012031"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("7891000100103"), QStringLiteral("7896025117105"),
+                                   QStringLiteral("7891543012031")}));
+    EXPECT_EQ(listed(), rows());
+}
+
 } // namespace
