@@ -31,13 +31,27 @@ start_private_server "$(make_work_dir travuno-test)"
 status=0
 log=$BUILD/ctest-output.log
 ctest --test-dir "$BUILD" --output-on-failure -j2 --output-log "$log" || status=$?
+
+# The failed tests whose own output ends in the leak checker's crash.
+leak_checker_crashed() {
+  awk '
+    /Test +#[0-9]+: [^ ]+ \.+ *\*\*\*/ { t = $0; sub(/.*Test +#[0-9]+: /, "", t); sub(/ .*/, "", t); next }
+    /^ *Start +[0-9]+: / || /Test +#[0-9]+: [^ ]+ \.+ +Passed/ { t = ""; next }
+    t != "" && /LeakSanitizer has encountered a fatal error/ { crashed[t] = 1 }
+    END { for (t in crashed) print t }' "$1" | sort
+}
+
 # LeakSanitizer's own scan of the threads at exit now and then crashes ("Tracer caught signal")
-# when a system library ends a thread at that moment. That is no finding about our code: the
-# tests that met it run once more, and any finding or failure there stands.
-if ((status)) && [[ -n ${ASAN_OPTIONS:-} ]] &&
-  grep -q 'LeakSanitizer has encountered a fatal error' "$log"; then
-  echo "The leak checker itself crashed at exit; running the failed tests once more." >&2
-  status=0
-  ctest --test-dir "$BUILD" --output-on-failure --rerun-failed || status=$?
+# when a system library ends a thread at that moment. That is no finding about our code: when
+# every failed test failed that way, those tests run once more, and any finding or failure there
+# stands. Any other failure stands at once.
+if ((status)) && [[ -n ${ASAN_OPTIONS:-} ]]; then
+  failed=$(cut -d: -f2 "$BUILD/Testing/Temporary/LastTestsFailed.log" | sort)
+  if [[ -n $failed && $failed == "$(leak_checker_crashed "$log")" ]]; then
+    echo "The leak checker itself crashed at exit in: $failed; running those once more." >&2
+    status=0
+    ctest --test-dir "$BUILD" --output-on-failure -R "^($(paste -sd'|' <<<"$failed"))\$" ||
+      status=$?
+  fi
 fi
 exit "$status"

@@ -279,8 +279,9 @@ void PreviaDialog::atualizarResumo() {
              .arg(previa_.terminaisLidos)
              .arg(previa_.terminais);
     if (!previa_.paradaEm.isEmpty())
-        r += QStringLiteral("\nAtenção: o terminal %1 está inacessível; a alimentação pararia "
-                            "nele e não alcançaria os seguintes.")
+        // an unreachable terminal or one the feed would undo: the reason is in the list below
+        r += QStringLiteral("\nAtenção: a alimentação pararia no terminal %1 e não alcançaria os "
+                            "seguintes.")
                  .arg(previa_.paradaEm);
     LabelResumo->setText(r);
 }
