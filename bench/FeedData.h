@@ -5,6 +5,8 @@
 #include "BenchCommon.h"
 
 #include "consolidation/ConsolidationOutput.h"
+#include "consolidation/FeedDecision.h"
+#include "consolidation/LinhasTerminal.h"
 #include "consolidation/StockFeed.h"
 #include "consolidation/TerminalRegistry.h"
 #include "consolidation/UnregisteredFile.h"
@@ -166,19 +168,19 @@ inline size_t productColumn(bool drav) {
     return drav ? 0 : 1;
 }
 
-// A terminal's rows as the feed reads them: DRAV sums each barcode's rows per operation.
-inline fb::Statement prepareCountRows(const fb::Attachment& cnt, const fb::Transaction& tr,
-                                      bool drav) {
-    return fb::Statement::prepare(
-        cnt, tr,
-        drav ? QStringLiteral("select codigobarra,op, sum(qtde) as vqtde from contagem group by "
-                              "codigobarra,op")
-             : QStringLiteral("select codigobarra,op, (qtde) as vqtde from contagem"));
+inline TipoRegistro kind(bool drav) {
+    return drav ? TipoRegistro::Drav : TipoRegistro::Zq;
 }
 
-// The barcode the back office is searched by: ZQ keeps codes of 13 digits or more as counted.
+// A terminal's rows as the feed reads them, by the feed's own statement.
+inline fb::Statement prepareCountRows(const fb::Attachment& cnt, const fb::Transaction& tr,
+                                      bool drav) {
+    return fb::Statement::prepare(cnt, tr, SqlLinhasAlimentacao(kind(drav)));
+}
+
+// The barcode the back office is searched by, normalised as the feed does.
 inline QString lookupKey(const QString& codigo, bool drav) {
-    return drav || codigo.size() < 13 ? ChaveTreze(codigo) : codigo;
+    return NormalizarCodigo(kind(drav), codigo);
 }
 
 // The feed's work straight through the wrapper, with statements prepared once and one

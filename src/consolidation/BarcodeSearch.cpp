@@ -22,7 +22,7 @@ struct Achado {
 // Rows of the terminal whose barcode matches, read through TQProcessar (the page's grid).
 std::vector<Achado> procurar(data::DataSet& ds, const QString& chave) {
     std::vector<Achado> out;
-    for (const QStringList& l : LerLinhas(ds, SqlLinhasBusca(),
+    for (const QStringList& l : LerLinhas(ds, SqlLinhasVisualizacao(),
                                           {QStringLiteral("CODIGOBARRA"), QStringLiteral("OP"),
                                            QStringLiteral("VQTDE"), QStringLiteral("DESCRICAO")}))
         if (l[0].trimmed() == chave)

@@ -4,6 +4,10 @@
 #include "data/TravunoData.h"
 #include "station/StationContext.h"
 
+QString MotivoDaFalha(const std::exception& e) {
+    return QString::fromUtf8(e.what()).simplified();
+}
+
 bool PercorrerAlimentacao(
     StationContext& ctx, TipoRegistro tipo, PassosAlimentacao& passos,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso) {
@@ -13,7 +17,7 @@ bool PercorrerAlimentacao(
         const Terminal& t = terminais[size_t(i)];
         ctx.processEvents();
         progresso(i + 1, n, 0, 0);
-        if (ctx.db.ApontarContagem(t.caminho)) {
+        if (!AnexarTerminal(ctx.db, nullptr, t.caminho)) {
             passos.inacessivel(terminais, size_t(i));
             return false;
         }

@@ -10,6 +10,9 @@
 
 struct StationContext;
 
+// A failure's text as the feed lists it beside the row, and as the preview repeats it.
+QString MotivoDaFalha(const std::exception& e);
+
 // The walk the stock feed and "Conferir Estoque" share, so that the preview meets every row the
 // way the feed does: the registered terminals in registry order, each attached through DBTRAVUNO
 // and its rows read by LerLinhasAlimentacao; rows without a barcode skipped; each code

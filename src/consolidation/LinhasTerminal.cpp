@@ -2,10 +2,8 @@
 
 #include "data/DataSet.h"
 
-QString SqlLinhasVisualizacao(TipoRegistro tipo) {
-    return tipo == TipoRegistro::Drav
-               ? QStringLiteral("select codigobarra,op, (qtde) as vqtde, descricao from contagem ")
-               : QStringLiteral("select codigobarra,op, (qtde) as vqtde, descricao from contagem");
+QString SqlLinhasVisualizacao() {
+    return QStringLiteral("select codigobarra,op, (qtde) as vqtde, descricao from contagem");
 }
 
 QString SqlLinhasAlimentacao(TipoRegistro tipo) {
@@ -13,10 +11,6 @@ QString SqlLinhasAlimentacao(TipoRegistro tipo) {
                ? QStringLiteral("select codigobarra,op, sum(qtde) as vqtde from contagem group "
                                 "by codigobarra,op")
                : QStringLiteral("select codigobarra,op, (qtde) as vqtde from contagem");
-}
-
-QString SqlLinhasBusca() {
-    return QStringLiteral("select codigobarra,op, (qtde) as vqtde,descricao from contagem");
 }
 
 std::vector<QStringList> LerLinhas(data::DataSet& ds, const QString& sql,

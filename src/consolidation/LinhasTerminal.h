@@ -13,12 +13,10 @@ class DataSet;
 // The statements that read a terminal's count, one per use, all here so that the view, the feed
 // and the search read the same table the same way.
 
-// "Visualizar Travuno": every row as counted, with its description.
-QString SqlLinhasVisualizacao(TipoRegistro tipo);
+// "Visualizar Travuno" and the barcode search: every row as counted, with its description.
+QString SqlLinhasVisualizacao();
 // The feed: DRAV sums each barcode and operation; ZQ takes every row as it stands.
 QString SqlLinhasAlimentacao(TipoRegistro tipo);
-// The barcode search: every row, with its description.
-QString SqlLinhasBusca();
 
 // Every row of a terminal's count, read in full through `ds` (the processing page's grid shows
 // them) and kept apart from it, so a walk over them does not depend on the dataset staying open.

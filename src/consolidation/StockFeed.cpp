@@ -18,10 +18,6 @@ namespace {
 
 const QString kSeparador = QStringLiteral("  ");
 
-QString razao(const std::exception& e) {
-    return QString::fromUtf8(e.what()).simplified();
-}
-
 // What a run has done so far, for the message that ends it.
 struct Resumo {
     QStringList gravados; // terminals fed and committed, in order
@@ -128,7 +124,7 @@ private:
 
     void falhaLinha(const Terminal&, const QString& codigo, const LinhaContagem& l,
                     const std::exception& e) override {
-        falha(codigo, l, razao(e));
+        falha(codigo, l, MotivoDaFalha(e));
         if (tipo_ == TipoRegistro::Zq)
             ctx_.boxes.message(QStringLiteral("oPS"));
     }

@@ -7,11 +7,11 @@
 #include "data/DataSet.h"
 #include "data/Transaction.h"
 #include "data/TravunoData.h"
+#include "data/fb/ValueText.h"
 #include "station/MessageBoxes.h"
 #include "station/SemConexao.h"
 #include "station/StationContext.h"
 
-#include <QLocale>
 #include <map>
 #include <set>
 
@@ -36,14 +36,16 @@ QString TextoMotivo(LinhaNaoAplicada::Motivo m) {
 // Fifteen significant digits, as the station shows every floating-point value it reads: a sum
 // such as 100 + 0.1 + 0.2 reads 100,3 here as it does in the grids.
 QString TextoQuantidade(double v) {
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(v, 'g', 15);
+    return fb::doubleText(v);
 }
+
+namespace {
 
 QString TextoQuantidadeCsv(double v) {
     return QString::number(v, 'g', 15);
 }
+
+} // namespace
 
 QByteArray CsvDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo) {
     const QStringList cabecalho = {
@@ -164,7 +166,7 @@ private:
     void falhaLinha(const Terminal& t, const QString& codigo, const LinhaContagem& l,
                     const std::exception& e) override {
         p_.naoAplicadas.push_back({LinhaNaoAplicada::Motivo::Falha, nomeDe(t), codigo, l.op, l.qtde,
-                                   QString(), QString::fromUtf8(e.what()).simplified()});
+                                   QString(), MotivoDaFalha(e)});
     }
 
     void terminalConcluido(const std::vector<Terminal>&, size_t) override {
@@ -181,7 +183,7 @@ private:
         // The feed rolls the terminal back: what its rows changed is changed no more.
         for (auto it = antes_.rbegin(); it != antes_.rend(); ++it)
             estado_[it->first] = it->second;
-        const QString motivo = QString::fromUtf8(e.what()).simplified();
+        const QString motivo = MotivoDaFalha(e);
         for (LinhaNaoAplicada& a : aplicadas_) {
             a.detalhe = motivo;
             p_.naoAplicadas.push_back(std::move(a));

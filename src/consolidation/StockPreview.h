@@ -77,7 +77,6 @@ std::optional<PreviaAlimentacao> ConferirEstoque(
 // Number text as the station shows it (the locale's decimal separator, no grouping), and as a
 // spreadsheet number wants it (a point, turned into a comma by the CSV).
 QString TextoQuantidade(double v);
-QString TextoQuantidadeCsv(double v);
 
 // The filter "only differences larger than N": the difference's size, either way, is larger.
 inline bool DiferencaMaior(const ProdutoPrevisto& p, std::optional<double> minimo) {

@@ -47,6 +47,21 @@ void gravar(data::TravunoData& db, TipoRegistro tipo) {
     transacao(db, tipo).commitRetaining();
 }
 
+// The registry list as the operator left it: open or not, and the key of the selected entry.
+struct SelecaoRegistro {
+    bool aberta = false;
+    QString chave;
+};
+
+SelecaoRegistro GuardarSelecao(data::TravunoData& db, TipoRegistro tipo) {
+    data::DataSet& ds = registro(db, tipo);
+    SelecaoRegistro s;
+    s.aberta = ds.active();
+    if (s.aberta && ds.currentRow() >= 0 && ds.fieldIndex(chaveCampo(tipo)) >= 0)
+        s.chave = ds.fieldByName(chaveCampo(tipo)).asString();
+    return s;
+}
+
 } // namespace
 
 void AbrirRegistroDrav(data::TravunoData& db) {
@@ -143,15 +158,6 @@ Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo) {
         return {};
     return {ds.fieldByName(caminhoCampo(tipo)).asString(),
             ds.fieldByName(nomeCampo(tipo)).asString()};
-}
-
-SelecaoRegistro GuardarSelecao(data::TravunoData& db, TipoRegistro tipo) {
-    data::DataSet& ds = registro(db, tipo);
-    SelecaoRegistro s;
-    s.aberta = ds.active();
-    if (s.aberta && ds.currentRow() >= 0 && ds.fieldIndex(chaveCampo(tipo)) >= 0)
-        s.chave = ds.fieldByName(chaveCampo(tipo)).asString();
-    return s;
 }
 
 void RenovarConexoes(data::TravunoData& db, TipoRegistro tipo) {

@@ -53,12 +53,6 @@ std::vector<Terminal> ListarTerminais(data::TravunoData& db, TipoRegistro tipo);
 // The entry selected in the list; empty texts when the list is closed or empty.
 Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo);
 
-// The registry list as the operator left it: open or not, and the key of the selected entry.
-struct SelecaoRegistro {
-    bool aberta = false;
-    QString chave;
-};
-SelecaoRegistro GuardarSelecao(data::TravunoData& db, TipoRegistro tipo);
 // Before a command: each connection the server no longer knows (a restart, a killed attachment)
 // is made afresh, and a registry list that this closed is read again with the same entry
 // selected, so that the command acts on what the operator sees. Raises ConnectionLost when a

@@ -32,7 +32,7 @@ bool VisualizarTerminal(StationContext& ctx, TipoRegistro tipo) {
         return false;
     data::DataSet& linhas = ctx.db.TQProcessar;
     linhas.close();
-    linhas.setSql(SqlLinhasVisualizacao(tipo));
+    linhas.setSql(SqlLinhasVisualizacao());
     linhas.open();
     return true;
 }

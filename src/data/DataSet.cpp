@@ -162,10 +162,9 @@ void DataSet::closeForTransactionEnd() {
 
 void DataSet::closeForConnectionLoss() {
     closeCursor(true);
-    executed_ = nullptr;
     for (auto& p : prepared_)
         p->stmt.release();
-    prepared_.clear();
+    dropPrepared();
 }
 
 void DataSet::closeCursor(bool connectionLost) {

@@ -26,9 +26,6 @@ public:
     static const QString kServerNotFound;
     static const QString kCountNotFound;
 
-    data::TravunoData& db() const { return db_; }
-    ModuleState& state() const { return state_; }
-
     // Start-up: the back office connected, this station's count database reached, then the back
     // office connected again. The message for the operator when the count database cannot be
     // reached (nothing more is done: the station ends).

@@ -38,11 +38,6 @@ ServiceRequest& ServiceRequest::number(unsigned char tag, unsigned value) {
     return *this;
 }
 
-ServiceRequest& ServiceRequest::flag(unsigned char tag) {
-    items_.push_back({Item::Flag, tag, {}});
-    return *this;
-}
-
 Service::~Service() {
     if (svc_) {
         Status st;
@@ -93,9 +88,6 @@ void Service::start(const ServiceRequest& request) {
             break;
         case ServiceRequest::Item::Number:
             spb->insertInt(st.get(), i.tag, int(i.number));
-            break;
-        case ServiceRequest::Item::Flag:
-            spb->insertTag(st.get(), i.tag);
             break;
         }
     }

@@ -15,12 +15,11 @@ public:
     explicit ServiceRequest(unsigned char action) : action_(action) {}
     ServiceRequest& text(unsigned char tag, const QString& value);
     ServiceRequest& number(unsigned char tag, unsigned value);
-    ServiceRequest& flag(unsigned char tag);
 
 private:
     friend class Service;
     struct Item {
-        enum Kind { Text, Number, Flag } kind;
+        enum Kind { Text, Number } kind;
         unsigned char tag;
         QByteArray text;
         unsigned number = 0;

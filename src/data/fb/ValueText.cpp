@@ -28,12 +28,6 @@ template <typename T> T read(const unsigned char* p) {
     return v;
 }
 
-QString doubleText(double d) {
-    QLocale loc;
-    QString s = loc.toString(d, 'g', 15);
-    return s.remove(loc.groupSeparator());
-}
-
 QDate decodeDate(ISC_DATE d) {
     unsigned y = 0, m = 0, day = 0;
     util()->decodeDate(d, &y, &m, &day);
@@ -47,6 +41,12 @@ QTime decodeTime(ISC_TIME t) {
 }
 
 } // namespace
+
+QString doubleText(double d) {
+    QLocale loc;
+    QString s = loc.toString(d, 'g', 15);
+    return s.remove(loc.groupSeparator());
+}
 
 QString scaledIntegerText(qint64 value, int scale, QChar decimalPoint) {
     if (scale >= 0) {
