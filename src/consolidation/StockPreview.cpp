@@ -13,7 +13,6 @@
 #include "station/StationContext.h"
 
 #include <map>
-#include <set>
 
 QString TextoMotivo(LinhaNaoAplicada::Motivo m) {
     switch (m) {
@@ -152,8 +151,7 @@ private:
         const double q = quantidade(l.qtde); // raises before anything changes
         for (size_t k : alvos) {
             ProdutoPrevisto& x = estado_[k];
-            if (tocados_.insert(k).second)
-                antes_.emplace_back(k, x);
+            antes_.try_emplace(k, x); // as the terminal found it
             x.estoqueApos = EstoqueApos(x.estoqueApos, d.somar, l.qtde);
             (d.somar ? x.mais : x.menos) += q;
             acrescentar(x.codigos, d.codigo);
@@ -170,9 +168,7 @@ private:
     }
 
     void terminalConcluido(const std::vector<Terminal>&, size_t) override {
-        antes_.clear();
-        tocados_.clear();
-        aplicadas_.clear();
+        esquecerTerminal();
         ++p_.terminaisLidos;
     }
 
@@ -181,20 +177,24 @@ private:
         if (dynamic_cast<const data::ConnectionLost*>(&e))
             throw; // the walk's own failure, passed on
         // The feed rolls the terminal back: what its rows changed is changed no more.
-        for (auto it = antes_.rbegin(); it != antes_.rend(); ++it)
-            estado_[it->first] = it->second;
+        for (const auto& [k, x] : antes_)
+            estado_[k] = x;
         const QString motivo = MotivoDaFalha(e);
         for (LinhaNaoAplicada& a : aplicadas_) {
             a.detalhe = motivo;
             p_.naoAplicadas.push_back(std::move(a));
         }
-        antes_.clear();
-        tocados_.clear();
-        aplicadas_.clear();
+        esquecerTerminal();
         p_.naoAplicadas.push_back({LinhaNaoAplicada::Motivo::TerminalInterrompido,
                                    nomeDe(terminais[i]), QString(), QString(), QString(), QString(),
                                    motivo});
         parar(terminais, i);
+    }
+
+    // The terminal's changes stand (committed) or are gone (undone): nothing to keep of them.
+    void esquecerTerminal() {
+        antes_.clear();
+        aplicadas_.clear();
     }
 
     // The feed stops at terminal `i`: the ones after it are never reached.
@@ -234,8 +234,7 @@ private:
     std::vector<ProdutoPrevisto> estado_;              // every product read, changed or not
     std::map<QString, std::vector<size_t>> porCodigo_; // product code -> its rows in estado_
     // The running terminal's changes, until the feed would commit them.
-    std::vector<std::pair<size_t, ProdutoPrevisto>> antes_;
-    std::set<size_t> tocados_;
+    std::map<size_t, ProdutoPrevisto> antes_; // the products the terminal changed, as it found them
     std::vector<LinhaNaoAplicada> aplicadas_;
 };
 
