@@ -163,7 +163,9 @@ Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo) {
 void RenovarConexoes(data::TravunoData& db, TipoRegistro tipo) {
     const SelecaoRegistro antes = GuardarSelecao(db, tipo);
     const bool refeita = db.DB_DAT.renew();
-    db.DBTRAVUNO.renew();
+    // A terminal's connection is only let go of when lost: whatever reads a terminal attaches
+    // it again, and a notebook gone from the network must not stop a command that needs none.
+    db.DBTRAVUNO.dropIfLost();
     if (!refeita || !antes.aberta)
         return;
     GarantirRegistro(db, tipo);

@@ -53,10 +53,12 @@ std::vector<Terminal> ListarTerminais(data::TravunoData& db, TipoRegistro tipo);
 // The entry selected in the list; empty texts when the list is closed or empty.
 Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo);
 
-// Before a command: each connection the server no longer knows (a restart, a killed attachment)
-// is made afresh, and a registry list that this closed is read again with the same entry
-// selected, so that the command acts on what the operator sees. Raises ConnectionLost when a
-// server cannot be reached, and an error when the selected entry is gone from the registry.
+// Before a command: the back-office connection, when the server no longer knows it (a restart,
+// a killed attachment), is made afresh, a lost terminal connection is let go of (the command
+// that reads a terminal attaches it), and a registry list that this closed is read again with
+// the same entry selected, so that the command acts on what the operator sees. Raises
+// ConnectionLost when a server cannot be reached, and an error when the selected entry is gone from
+// the registry.
 void RenovarConexoes(data::TravunoData& db, TipoRegistro tipo);
 
 // The error shown when a terminal's count database cannot be attached.

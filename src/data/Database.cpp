@@ -47,7 +47,7 @@ void Database::abandon() {
     att_.release();
 }
 
-bool Database::renew() {
+bool Database::dropIfLost() {
     if (!connected())
         return false;
     try {
@@ -58,6 +58,12 @@ bool Database::renew() {
             throw;
         abandon();
     }
+    return true;
+}
+
+bool Database::renew() {
+    if (!dropIfLost())
+        return false;
     connect();
     return true;
 }

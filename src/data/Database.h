@@ -46,6 +46,9 @@ public:
     // afresh (its datasets are closed then). Raises ConnectionLost when the server cannot be
     // reached.
     bool renew();
+    // The same question, but a lost connection is only let go of (abandon), not made again.
+    // True when it was lost.
+    bool dropIfLost();
     // Runs `work` on this connection; a failure that is a lost connection abandons it and
     // comes out as ConnectionLost, any other failure as it was.
     template <typename F> decltype(auto) guard(F&& work) {

@@ -8,6 +8,7 @@
 #include "support/Keyboard.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -189,6 +190,35 @@ TEST_F(Registry, ViewOfAnUnreachableTerminal) {
         EXPECT_FALSE(db.TQProcessar.active());
         db.DB_DAT.disconnect();
     }
+}
+
+// A notebook leaves the network after its count was viewed: the next command (viewing another
+// terminal) does not stop at the connection still pointing at it.
+TEST_F(Registry, TerminalViewedLastGoneDoesNotStopTheNextCommand) {
+    backOffice(data::DatabaseKind::Drav);
+    const QString a = countDb({"1|+|1"});
+    const QString b = countDb({"2|+|1", "3|+|1"});
+    registerTerminal(QStringLiteral("A"), a);
+    registerTerminal(QStringLiteral("B"), b);
+    ProcessingPage page(ctx);
+    page.TabSheet2Show();
+    page.DBGrid2->setCurrentIndex(page.DSTer_Travuno->index(0, 0));
+    page.BTVisalizar->click();
+    ASSERT_EQ(db.DBTRAVUNO.databaseName(), a);
+
+    testdb::exec(a, QStringLiteral("delete from mon$attachments where mon$attachment_id <> "
+                                   "current_connection"));
+    const QString arquivo = a.mid(a.indexOf(QLatin1Char(':')) + 1);
+    ASSERT_TRUE(QFile::rename(arquivo, arquivo + QStringLiteral(".fora")));
+
+    boxes.shown.clear();
+    page.DBGrid2->setCurrentIndex(page.DSTer_Travuno->index(1, 0));
+    page.BTVisalizar->click();
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db.DBTRAVUNO.databaseName(), b);
+    db.TQProcessar.fetchAll();
+    EXPECT_EQ(page.DSProcessar->rowCount(), 2);
+    QFile::rename(arquivo + QStringLiteral(".fora"), arquivo);
 }
 
 class LinuxPaths : public Registry, public testing::WithParamInterface<data::DatabaseKind> {};
