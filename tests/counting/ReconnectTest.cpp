@@ -56,6 +56,23 @@ protected:
                                               "mon$attachment_id <> current_connection"));
     }
     QString shown() const { return boxes.shown.join(QLatin1Char('\n')); }
+    // Scans `code` while another thread ends the count database's attachments as soon as a
+    // trigger of the test raises its flag (a row in SINAL). True when they were ended.
+    bool scanKilledWhenFlagged(const QString& code) {
+        std::atomic<bool> killed{false};
+        std::thread killer([&] {
+            for (int i = 0; i < 1000 && !killed; ++i) {
+                if (testdb::scalar(countDb, QStringLiteral("select count(*) from SINAL")) != "0") {
+                    killAttachments(countDb);
+                    killed = true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        keyboard::scan(code);
+        killer.join();
+        return killed;
+    }
 };
 
 TEST_F(Reconnect, KilledAttachmentsAreMadeAgainAndTheEntryRunsOnce) {
@@ -179,19 +196,7 @@ TEST_F(Reconnect, CommitWhoseAnswerIsLostIsNotRepeated) {
     openShown();
     keyboard::scan(QStringLiteral("7891000100103"));
 
-    std::atomic<bool> killed{false};
-    std::thread killer([&] {
-        for (int i = 0; i < 1000 && !killed; ++i) {
-            if (testdb::scalar(countDb, QStringLiteral("select count(*) from SINAL")) != "0") {
-                killAttachments(countDb);
-                killed = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    keyboard::scan(QStringLiteral("7896025117105"));
-    killer.join();
-    ASSERT_TRUE(killed);
+    ASSERT_TRUE(scanKilledWhenFlagged(QStringLiteral("7896025117105")));
 
     ASSERT_EQ(boxes.shown.size(), 1) << shown().toStdString();
     EXPECT_TRUE(boxes.shown[0].startsWith(
@@ -228,19 +233,7 @@ TEST_F(Reconnect, ConnectionLostAfterTheCommitDoesNotRecordTwice) {
     openShown();
     keyboard::scan(QStringLiteral("7891000100103"));
 
-    std::atomic<bool> killed{false};
-    std::thread killer([&] {
-        for (int i = 0; i < 1000 && !killed; ++i) {
-            if (testdb::scalar(countDb, QStringLiteral("select count(*) from SINAL")) != "0") {
-                killAttachments(countDb);
-                killed = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    keyboard::scan(QStringLiteral("7896025117105"));
-    killer.join();
-    ASSERT_TRUE(killed);
+    ASSERT_TRUE(scanKilledWhenFlagged(QStringLiteral("7896025117105")));
 
     EXPECT_EQ(rows(),
               QStringList({QStringLiteral("7891000100103"), QStringLiteral("7896025117105")}))
