@@ -107,16 +107,16 @@ TcpProxy::~TcpProxy() {
     }
     wake();
     thread_.join();
-    for (auto& c : conns_)
-        closeConnection(*c);
+    closeAll();
     close(listenFd_);
     close(wakePipe_[0]);
     close(wakePipe_[1]);
 }
 
+// Settings change on the proxy's thread, between two passes of its loop, so that whatever the
+// caller does after the call already meets them.
 void TcpProxy::setDelay(std::chrono::milliseconds oneWay) {
-    delayMs_.store(oneWay.count());
-    wake();
+    onLoop([this, oneWay] { delayMs_.store(oneWay.count()); });
 }
 
 std::chrono::milliseconds TcpProxy::delay() const {
@@ -124,21 +124,24 @@ std::chrono::milliseconds TcpProxy::delay() const {
 }
 
 void TcpProxy::setBlackhole(bool on) {
-    blackhole_.store(on);
-    wake();
+    onLoop([this, on] { blackhole_.store(on); });
 }
 
 void TcpProxy::setRefuse(bool on) {
-    refuse_.store(on);
-    if (on)
-        cutAll();
+    onLoop([this, on] {
+        refuse_.store(on);
+        if (on)
+            closeAll();
+    });
 }
 
 void TcpProxy::cutAll() {
-    onLoop([this] {
-        for (auto& c : conns_)
-            closeConnection(*c);
-    });
+    onLoop([this] { closeAll(); });
+}
+
+void TcpProxy::closeAll() {
+    for (auto& c : conns_)
+        closeConnection(*c);
 }
 
 void TcpProxy::cutBeforeRequest(std::uint64_t n) {

@@ -18,7 +18,8 @@ namespace netproxy {
 // the link can go silent, refuse, or be cut at a chosen round trip.
 //
 // It runs on a thread of its own, so it keeps relaying while the caller's thread is blocked in a
-// client call that goes through it. Every method may be called from any thread.
+// client call that goes through it. Every method may be called from any thread; a setting or a
+// cut has taken effect when its call returns.
 //
 // Listens on 127.0.0.1. Each accepted connection gets its own connection to the target; bytes
 // are relayed in order in both directions, each direction delayed by `delay()` (so a round trip
@@ -83,6 +84,7 @@ private:
     void wake();
     void acceptOne();
     void closeConnection(Connection& c);
+    void closeAll();
     void readClient(Connection& c);
     void readServer(Connection& c);
     bool writeQueued(int fd, Connection& c, bool toClient);
