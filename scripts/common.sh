@@ -4,15 +4,17 @@
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${TRAVUNO_BUILD_DIR:-$REPO/build}
 
-# Debian 12 packages for building, testing and running the station and its private server, and
-# for making and checking its Debian package (dpkg-shlibdeps, file, desktop-file-validate).
+# Debian 12 packages for building, testing and running the station and its private server (the
+# .xlsx export's libxlsxwriter, read back in the tests by openpyxl), and for making and checking
+# its Debian package (dpkg-shlibdeps, file, desktop-file-validate, lintian, appstreamcli).
 TRAVUNO_PACKAGES=(
   cmake g++ make
   qt6-base-dev qt6-multimedia-dev fonts-dejavu-core
   firebird-dev libfbclient2 firebird3.0-server firebird3.0-server-core firebird3.0-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick clang-format
-  dpkg-dev file desktop-file-utils
+  libxlsxwriter-dev python3-openpyxl
+  dpkg-dev file desktop-file-utils lintian appstream
 )
 
 as_root() {

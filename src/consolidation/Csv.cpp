@@ -1,9 +1,7 @@
 #include "consolidation/Csv.h"
 
-#include "data/DataSet.h"
-
-#include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -24,9 +22,15 @@ QString semFormula(const QString& t) {
     return formula ? QLatin1Char('\'') + t : t;
 }
 
-QString campo(const CelulaCsv& c) {
-    QString t = c.numero ? QString(c.texto).replace(QLatin1Char('.'), QLatin1Char(','))
-                         : semFormula(c.texto);
+bool soDigitos(const QString& t) {
+    return !t.isEmpty() &&
+           std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QString campo(const Celula& c) {
+    QString t = c.numero             ? QString(c.texto).replace(QLatin1Char('.'), QLatin1Char(','))
+                : soDigitos(c.texto) ? QStringLiteral("=\"%1\"").arg(c.texto)
+                                     : semFormula(c.texto);
     if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) ||
         t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'))) {
         t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -37,12 +41,12 @@ QString campo(const CelulaCsv& c) {
 
 } // namespace
 
-QByteArray GerarCsv(const QStringList& cabecalho, const std::vector<LinhaCsv>& linhas) {
+QByteArray GerarCsv(const Tabela& tabela) {
     QString texto;
-    LinhaCsv titulos;
-    for (const QString& t : cabecalho)
-        titulos.push_back(CelulaCsv::deTexto(t));
-    auto escrever = [&](const LinhaCsv& linha) {
+    LinhaTabela titulos;
+    for (const QString& t : tabela.cabecalho)
+        titulos.push_back(Celula::deTexto(t));
+    auto escrever = [&](const LinhaTabela& linha) {
         for (size_t i = 0; i < linha.size(); ++i) {
             if (i > 0)
                 texto += kSeparador;
@@ -51,32 +55,9 @@ QByteArray GerarCsv(const QStringList& cabecalho, const std::vector<LinhaCsv>& l
         texto += kFimDeLinha;
     };
     escrever(titulos);
-    for (const LinhaCsv& l : linhas)
+    for (const LinhaTabela& l : tabela.linhas)
         escrever(l);
     return QByteArray("\xEF\xBB\xBF") + texto.toUtf8();
-}
-
-QByteArray GerarCsv(data::DataSet& ds) {
-    ds.fetchAll();
-    const QStringList nomes = ds.fieldNames();
-    // Numbers come rendered with the station's decimal separator and no grouping.
-    const QString ponto = QLocale().decimalPoint();
-    std::vector<LinhaCsv> linhas;
-    linhas.reserve(size_t(ds.fetchedCount()));
-    for (int r = 0; r < ds.fetchedCount(); ++r) {
-        LinhaCsv linha;
-        for (int c = 0; c < nomes.size(); ++c) {
-            const fb::Cell& cel = ds.cell(r, c);
-            const int tipo = cel.native.typeId();
-            if (!cel.isNull && (tipo == QMetaType::LongLong || tipo == QMetaType::Double))
-                linha.push_back(
-                    CelulaCsv::deNumero(QString(cel.text).replace(ponto, QStringLiteral("."))));
-            else
-                linha.push_back(CelulaCsv::deTexto(cel.isNull ? QString() : cel.text));
-        }
-        linhas.push_back(std::move(linha));
-    }
-    return GerarCsv(nomes, linhas);
 }
 
 void GravarArquivo(const QString& caminho, const QByteArray& bytes) {

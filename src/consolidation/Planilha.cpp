@@ -1,6 +1,7 @@
 #include "consolidation/Planilha.h"
 
 #include "consolidation/Csv.h"
+#include "consolidation/Xlsx.h"
 #include "data/DataSet.h"
 #include "platform/DriveMap.h"
 #include "station/MessageBoxes.h"
@@ -9,13 +10,17 @@
 
 QString SugestaoPlanilha(const QString& prefixo, const QDateTime& quando) {
     return mapWindowsPath(QStringLiteral("C:\\Travuno")) + QLatin1Char('/') + prefixo +
-           quando.toString(QStringLiteral("'_'yyyy-MM-dd_HH-mm'.csv'"));
+           quando.toString(QStringLiteral("'_'yyyy-MM-dd_HH-mm'.xlsx'"));
 }
 
-bool SalvarPlanilha(MessageBoxes& boxes, const QString& arquivo, const QByteArray& bytes,
+bool EhCsv(const QString& arquivo) {
+    return arquivo.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+}
+
+bool SalvarPlanilha(MessageBoxes& boxes, const QString& arquivo, const Tabela& tabela,
                     const QString& resumo) {
     try {
-        GravarArquivo(arquivo, bytes);
+        GravarArquivo(arquivo, EhCsv(arquivo) ? GerarCsv(tabela) : GerarXlsx(tabela));
     } catch (const std::exception& e) {
         boxes.error(QString::fromStdString(e.what()));
         return false;
@@ -34,6 +39,7 @@ void ExportarLinhas(data::DataSet& linhas, MessageBoxes& boxes, const EscolhaArq
                                      SugestaoPlanilha(QStringLiteral("Travuno"), quando));
     if (arquivo.isEmpty())
         return;
-    const QByteArray csv = GerarCsv(linhas); // fetches every row
-    SalvarPlanilha(boxes, arquivo, csv, QStringLiteral("%1 linha(s)").arg(linhas.fetchedCount()));
+    const Tabela tabela = TabelaDe(linhas); // fetches every row
+    SalvarPlanilha(boxes, arquivo, tabela,
+                   QStringLiteral("%1 linha(s)").arg(linhas.fetchedCount()));
 }

@@ -1,6 +1,5 @@
 #include "consolidation/StockPreview.h"
 
-#include "consolidation/Csv.h"
 #include "consolidation/FeedWalk.h"
 #include "consolidation/StockFeed.h"
 #include "data/ConnectionLost.h"
@@ -40,14 +39,15 @@ QString TextoQuantidade(double v) {
 
 namespace {
 
-QString TextoQuantidadeCsv(double v) {
+QString TextoQuantidadeNumero(double v) {
     return QString::number(v, 'g', 15);
 }
 
 } // namespace
 
-QByteArray CsvDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo) {
-    const QStringList cabecalho = {
+Tabela TabelaDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo) {
+    Tabela t;
+    t.cabecalho = {
         QStringLiteral("Situação"),      QStringLiteral("Código de barras"),
         QStringLiteral("Produto"),       QStringLiteral("Descrição"),
         QStringLiteral("Estoque atual"), QStringLiteral("Contado (+)"),
@@ -55,9 +55,9 @@ QByteArray CsvDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo)
         QStringLiteral("Diferença"),     QStringLiteral("Terminal"),
         QStringLiteral("Motivo"),
     };
-    const auto texto = &CelulaCsv::deTexto;
-    const auto numero = [](double v) { return CelulaCsv::deNumero(TextoQuantidadeCsv(v)); };
-    std::vector<LinhaCsv> linhas;
+    const auto texto = &Celula::deTexto;
+    const auto numero = [](double v) { return Celula::deNumero(TextoQuantidadeNumero(v)); };
+    std::vector<LinhaTabela>& linhas = t.linhas;
     auto produto = [&](const ProdutoPrevisto& x) {
         if (!DiferencaMaior(x, minimo))
             return;
@@ -73,8 +73,8 @@ QByteArray CsvDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo)
     for (const LinhaNaoAplicada& n : p.naoAplicadas) {
         const bool mais = n.op.trimmed() == QLatin1String("+");
         const bool menos = n.op.trimmed() == QLatin1String("-");
-        const CelulaCsv qtde =
-            CelulaCsv::deNumero(QString(n.qtde).replace(QLatin1Char(','), QLatin1Char('.')));
+        const Celula qtde =
+            Celula::deNumero(QString(n.qtde).replace(QLatin1Char(','), QLatin1Char('.')));
         QString motivo = TextoMotivo(n.motivo);
         if (!n.detalhe.isEmpty())
             motivo += QStringLiteral(": ") + n.detalhe;
@@ -83,7 +83,7 @@ QByteArray CsvDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo)
                           menos ? qtde : texto(QString()), texto(QString()), texto(QString()),
                           texto(n.terminal), texto(motivo)});
     }
-    return GerarCsv(cabecalho, linhas);
+    return t;
 }
 
 namespace {

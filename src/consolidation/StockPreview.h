@@ -1,9 +1,9 @@
 #pragma once
 
+#include "consolidation/Tabela.h"
 #include "consolidation/TerminalRegistry.h"
 #include "station/ModuleState.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cmath>
@@ -75,7 +75,7 @@ std::optional<PreviaAlimentacao> ConferirEstoque(
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso);
 
 // Number text as the station shows it (the locale's decimal separator, no grouping), and as a
-// spreadsheet number wants it (a point, turned into a comma by the CSV).
+// spreadsheet number wants it (a point; the CSV turns it into a comma).
 QString TextoQuantidade(double v);
 
 // The filter "only differences larger than N": the difference's size, either way, is larger.
@@ -85,4 +85,4 @@ inline bool DiferencaMaior(const ProdutoPrevisto& p, std::optional<double> minim
 
 // The preview as one spreadsheet table: the products that would change (those the filter
 // keeps) followed by every row that would not be applied, each with its reason.
-QByteArray CsvDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo = std::nullopt);
+Tabela TabelaDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo = std::nullopt);

@@ -1,4 +1,6 @@
-// The CSV a Brazilian spreadsheet opens: exact bytes of small known tables.
+// The CSV a Brazilian spreadsheet opens: exact bytes of small known tables. Codes made of digits
+// go as ="...", which Calc and Excel evaluate to the exact text on import (checked by hand:
+// LibreOffice's CSV import with its defaults gives the text "0000000000123").
 #include "ConsolidationFixture.h"
 
 #include "consolidation/Csv.h"
@@ -10,31 +12,35 @@
 namespace {
 
 TEST(Csv, WritesBomSemicolonsDecimalCommasAndQuotes) {
-    const std::vector<LinhaCsv> linhas = {
-        {CelulaCsv::deTexto("0000078912345"), CelulaCsv::deTexto("AÇÚCAR; 1 kg"),
-         CelulaCsv::deNumero("1.5"), CelulaCsv::deTexto("+")},
-        {CelulaCsv::deTexto("7890000000017"), CelulaCsv::deTexto("CAIXA \"G\"\r\nNOVA"),
-         CelulaCsv::deNumero("-12"), CelulaCsv::deTexto("-")},
-        {CelulaCsv::deTexto(""), CelulaCsv::deTexto("=HIPERLINK(\"x\")"), CelulaCsv::deNumero(""),
-         CelulaCsv::deTexto("-A1")},
-        {CelulaCsv::deTexto("@SOMA"), CelulaCsv::deTexto("-5 UN"), CelulaCsv::deNumero("0.0625"),
-         CelulaCsv::deTexto("+1")},
+    const std::vector<LinhaTabela> linhas = {
+        {Celula::deTexto("0000078912345"), Celula::deTexto("AÇÚCAR; 1 kg"), Celula::deNumero("1.5"),
+         Celula::deTexto("+")},
+        {Celula::deTexto("7890000000017"), Celula::deTexto("CAIXA \"G\"\r\nNOVA"),
+         Celula::deNumero("-12"), Celula::deTexto("-")},
+        {Celula::deTexto(""), Celula::deTexto("=HIPERLINK(\"x\")"), Celula::deNumero(""),
+         Celula::deTexto("-A1")},
+        {Celula::deTexto("@SOMA"), Celula::deTexto("-5 UN"), Celula::deNumero("0.0625"),
+         Celula::deTexto("+1")},
+        {Celula::deTexto("12345678901234567890"), Celula::deTexto("0 1"), Celula::deNumero("0"),
+         Celula::deTexto("7890000000017, 0000078912345")},
     };
-    const QByteArray want = "\xEF\xBB\xBF"
-                            "C\xC3\xB3"
-                            "digo;Descri\xC3\xA7\xC3\xA3o;Qtde;Op\r\n"
-                            "0000078912345;\"A\xC3\x87\xC3\x9A"
-                            "CAR; 1 kg\";1,5;+\r\n"
-                            "7890000000017;\"CAIXA \"\"G\"\"\r\nNOVA\";-12;-\r\n"
-                            ";\"'=HIPERLINK(\"\"x\"\")\";;'-A1\r\n"
-                            "'@SOMA;-5 UN;0,0625;+1\r\n";
-    EXPECT_EQ(GerarCsv({"Código", "Descrição", "Qtde", "Op"}, linhas).toStdString(),
+    const QByteArray want =
+        "\xEF\xBB\xBF"
+        "C\xC3\xB3"
+        "digo;Descri\xC3\xA7\xC3\xA3o;Qtde;Op\r\n"
+        "\"=\"\"0000078912345\"\"\";\"A\xC3\x87\xC3\x9A"
+        "CAR; 1 kg\";1,5;+\r\n"
+        "\"=\"\"7890000000017\"\"\";\"CAIXA \"\"G\"\"\r\nNOVA\";-12;-\r\n"
+        ";\"'=HIPERLINK(\"\"x\"\")\";;'-A1\r\n"
+        "'@SOMA;-5 UN;0,0625;+1\r\n"
+        "\"=\"\"12345678901234567890\"\"\";0 1;0;7890000000017, 0000078912345\r\n";
+    EXPECT_EQ(GerarCsv({{"Código", "Descrição", "Qtde", "Op"}, linhas}).toStdString(),
               want.toStdString());
 }
 
 TEST(Csv, EmptyTableIsTheHeaderAlone) {
-    EXPECT_EQ(GerarCsv({"A", "B"}, {}), QByteArray("\xEF\xBB\xBF"
-                                                   "A;B\r\n"));
+    EXPECT_EQ(GerarCsv({{"A", "B"}, {}}), QByteArray("\xEF\xBB\xBF"
+                                                     "A;B\r\n"));
 }
 
 class CsvDataSet : public Station {};
@@ -50,11 +56,11 @@ TEST_F(CsvDataSet, DataSetRowsKeepTheirColumnsAndNumbers) {
         db.TQProcessar.setSql(QStringLiteral(
             "select codigobarra,op, (qtde) as vqtde, descricao from contagem order by nreg"));
         db.TQProcessar.open();
-        EXPECT_EQ(GerarCsv(db.TQProcessar),
+        EXPECT_EQ(GerarCsv(TabelaDe(db.TQProcessar)),
                   QByteArray("\xEF\xBB\xBF"
                              "CODIGOBARRA;OP;VQTDE;DESCRICAO\r\n"
-                             "78912345;+;1,5;PRODUTO 78912345\r\n"
-                             "7890000000017;-;2;PRODUTO 7890000000017\r\n"))
+                             "\"=\"\"78912345\"\"\";+;1,5;PRODUTO 78912345\r\n"
+                             "\"=\"\"7890000000017\"\"\";-;2;PRODUTO 7890000000017\r\n"))
             << l.name().toStdString();
     }
 }
@@ -102,9 +108,10 @@ TEST_F(CsvDataSet, ExportarSavesTheGridsRows) {
         QStringList{QStringLiteral("message: Planilha gravada:\r%1\r1 linha(s)").arg(arquivo)});
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF"
-                                      "CODIGOBARRA;OP;VQTDE;DESCRICAO\r\n"
-                                      "7890000000017;+;2,25;PRODUTO 7890000000017\r\n"));
+    EXPECT_EQ(f.readAll(),
+              QByteArray("\xEF\xBB\xBF"
+                         "CODIGOBARRA;OP;VQTDE;DESCRICAO\r\n"
+                         "\"=\"\"7890000000017\"\"\";+;2,25;PRODUTO 7890000000017\r\n"));
 }
 
 } // namespace
@@ -137,19 +144,22 @@ TEST(CsvPrevia, ProductsThenRowsNotAppliedWithTheirReasons) {
                                  "digo de barras;Produto;Descri\xC3\xA7\xC3\xA3o;Estoque atual;"
                                  "Contado (+);Contado (-);Estoque ap\xC3\xB3s;Diferen\xC3\xA7"
                                  "a;Terminal;Motivo\r\n";
-    const QByteArray produto1 = "Alterar;7890000000017, 0000078912345;1001;A\xC3\x87\xC3\x9A"
-                                "CAR 1 KG;100;12,5;2;110,5;10,5;T1, T2;\r\n";
-    const QByteArray produto2 = "Alterar;7890000000024;1002;\"SAL; GROSSO\";;0,1;0;0,1;0,1;T1;\r\n";
+    const QByteArray produto1 =
+        "Alterar;7890000000017, 0000078912345;\"=\"\"1001\"\"\";A\xC3\x87\xC3\x9A"
+        "CAR 1 KG;100;12,5;2;110,5;10,5;T1, T2;\r\n";
+    const QByteArray produto2 = "Alterar;\"=\"\"7890000000024\"\"\";\"=\"\"1002\"\"\";\"SAL; "
+                                "GROSSO\";;0,1;0;0,1;0,1;T1;\r\n";
     const QByteArray naoAplicadas =
-        "N\xC3\xA3o aplicar;9999999999994;;;;1,5;;;;T1;C\xC3\xB3"
+        "N\xC3\xA3o aplicar;\"=\"\"9999999999994\"\"\";;;;1,5;;;;T1;C\xC3\xB3"
         "digo de barras n\xC3\xA3o cadastrado\r\n"
-        "N\xC3\xA3o aplicar;7890000000055;999;;;;2;;;T2;Produto n\xC3\xA3o encontrado\r\n"
+        "N\xC3\xA3o aplicar;\"=\"\"7890000000055\"\"\";\"=\"\"999\"\"\";;;;2;;;T2;Produto "
+        "n\xC3\xA3o encontrado\r\n"
         "N\xC3\xA3o aplicar;;;;;;;;;T3;Terminal inacess\xC3\xADvel: a alimenta\xC3\xA7\xC3\xA3o "
         "para aqui: C:\\T3.FDB\r\n";
 
-    EXPECT_EQ(CsvDaPrevia(p).toStdString(),
+    EXPECT_EQ(GerarCsv(TabelaDaPrevia(p)).toStdString(),
               (cabecalho + produto1 + produto2 + naoAplicadas).toStdString());
-    EXPECT_EQ(CsvDaPrevia(p, 1.0).toStdString(),
+    EXPECT_EQ(GerarCsv(TabelaDaPrevia(p, 1.0)).toStdString(),
               (cabecalho + produto1 + naoAplicadas).toStdString());
 }
 

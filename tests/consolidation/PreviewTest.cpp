@@ -210,16 +210,16 @@ TEST_F(PreviaJanela, SortsFiltersAndExportsWhatItShows) {
                               .arg(arquivo)});
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(
-        f.readAll(),
-        "\xEF\xBB\xBF" +
-            QStringLiteral("Situação;Código de barras;Produto;Descrição;Estoque atual;Contado "
-                           "(+);Contado (-);Estoque após;Diferença;Terminal;Motivo\r\n"
-                           "Alterar;7890000000017;1;P1;100;10;0;110;10;T1;\r\n"
-                           "Alterar;7890000000031;3;P3;;2,5;0;2,5;2,5;T1;\r\n"
-                           "Não aplicar;9999999999994;;;;1;;;;T1;Código de barras não "
-                           "cadastrado\r\n")
-                .toUtf8());
+    EXPECT_EQ(f.readAll(),
+              "\xEF\xBB\xBF" +
+                  QStringLiteral(
+                      "Situação;Código de barras;Produto;Descrição;Estoque atual;Contado "
+                      "(+);Contado (-);Estoque após;Diferença;Terminal;Motivo\r\n"
+                      "Alterar;\"=\"\"7890000000017\"\"\";\"=\"\"1\"\"\";P1;100;10;0;110;10;T1;\r\n"
+                      "Alterar;\"=\"\"7890000000031\"\"\";\"=\"\"3\"\"\";P3;;2,5;0;2,5;2,5;T1;\r\n"
+                      "Não aplicar;\"=\"\"9999999999994\"\"\";;;;1;;;;T1;Código de barras não "
+                      "cadastrado\r\n")
+                      .toUtf8());
 }
 
 } // namespace

@@ -170,7 +170,7 @@ PreviaDialog::PreviaDialog(PreviaAlimentacao previa, MessageBoxes& boxes, QWidge
     setObjectName(QStringLiteral("PreviaDialog"));
     setWindowTitle(QStringLiteral("Conferir Estoque - nada foi gravado"));
     escolherArquivo = [this](const QString& titulo, const QString& sugestao) {
-        return EscolherArquivoCsv(this, titulo, sugestao);
+        return EscolherArquivoPlanilha(this, titulo, sugestao);
     };
 
     LabelResumo = new QLabel;
@@ -301,7 +301,7 @@ void PreviaDialog::BTExportarClick() {
     for (int r = 0; r < ordemNaoAplicadas_->rowCount(); ++r)
         mostrada.naoAplicadas.push_back(previa_.naoAplicadas[size_t(
             ordemNaoAplicadas_->mapToSource(ordemNaoAplicadas_->index(r, 0)).row())]);
-    SalvarPlanilha(boxes_, arquivo, CsvDaPrevia(mostrada),
+    SalvarPlanilha(boxes_, arquivo, TabelaDaPrevia(mostrada),
                    QStringLiteral("%1 produto(s), %2 linha(s) não aplicadas")
                        .arg(mostrada.produtos.size())
                        .arg(mostrada.naoAplicadas.size()));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "consolidation/StockPreview.h"
-#include "ui/SalvarCsv.h"
+#include "ui/EscolherPlanilha.h"
 
 #include <QDialog>
 

@@ -60,7 +60,7 @@ ProcessingPage::ProcessingPage(StationContext& ctx, QWidget* parent) : QWidget(p
     construirLayout();
     ligarEventos();
     escolherArquivo = [this](const QString& titulo, const QString& sugestao) {
-        return EscolherArquivoCsv(this, titulo, sugestao);
+        return EscolherArquivoPlanilha(this, titulo, sugestao);
     };
 }
 
@@ -166,7 +166,7 @@ void ProcessingPage::construirLayout() {
     LabelBackup = label("LabelBackup", QString());
     LabelBackup->setWordWrap(true);
     BTExportar = button("BTExportar", QStringLiteral("Exportar"));
-    BTExportar->setToolTip(QStringLiteral("Salva as linhas da grade como planilha (CSV)"));
+    BTExportar->setToolTip(QStringLiteral("Salva as linhas da grade como planilha (Excel ou CSV)"));
     BTConferirEstoque = button("BTConferirEstoque", QStringLiteral("Conferir Estoque"));
     BTConferirEstoque->setToolTip(QStringLiteral(
         "Mostra o que \"Alimentar Estoque\" faria, produto por produto, sem gravar"));

@@ -3,7 +3,7 @@
 #include "consolidation/ConsolidationOutput.h"
 #include "consolidation/TerminalRegistry.h"
 #include "station/StationContext.h"
-#include "ui/SalvarCsv.h"
+#include "ui/EscolherPlanilha.h"
 
 #include <QPointer>
 #include <QWidget>
