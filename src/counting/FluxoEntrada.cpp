@@ -25,6 +25,8 @@ const QString kTenteDeNovo =
 const QString kNaoConfirmada = QStringLiteral(
     "Não foi possível confirmar a última leitura: a conexão com o banco de contagem caiu "
     "durante a gravação.\rConfira na lista se ela foi gravada antes de ler o código de novo.");
+const QString kListaNaoLida =
+    QStringLiteral("A leitura foi gravada, mas a lista não pôde ser lida de novo.");
 
 using Tipo = ResultadoEntrada::Tipo;
 
@@ -35,8 +37,10 @@ void Rejeitar(ResultadoEntrada& r, const QString& mensagem) {
 
 // The end of every entry whose row may be stored: the list read afresh, whatever closed it
 // meanwhile. Nothing here may send the entry round again, so a connection lost now only leaves
-// the list empty until the next entry reads it.
-void RelerLista(StationContext& ctx) {
+// the list empty until the next entry reads it, and any other failure is only told (returned),
+// never raised: the entry is over, and a second Enter would store the row twice.
+QString RelerLista(StationContext& ctx) {
+    QString falha;
     try {
         if (!ctx.db.DBTRAVUNO.connected())
             ctx.db.DBTRAVUNO.connect();
@@ -44,9 +48,12 @@ void RelerLista(StationContext& ctx) {
         ctx.db.TQPesq.open();
     } catch (const data::ConnectionLost&) {
         // still unreachable
+    } catch (const std::exception& e) {
+        falha = kListaNaoLida + QStringLiteral("\r\r") + QString::fromUtf8(e.what());
     }
     ctx.state.vCodigoBarra.clear();
     ctx.db.TQBusca.close();
+    return falha;
 }
 
 // One run of the entry; a lost connection leaves it as data::ConnectionLost.
@@ -107,15 +114,17 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r) {
         r.gravada = false;
     }
     r.tipo = Tipo::Registrada;
-    RelerLista(ctx);
+    r.mensagem = RelerLista(ctx);
 }
 
 // The row may be stored or not: it must not be inserted again. The list is read afresh so that
 // the operator can check it.
 void NaoConfirmada(StationContext& ctx, ResultadoEntrada& r, const data::ConnectionLost& e) {
-    RelerLista(ctx);
+    const QString lista = RelerLista(ctx);
     r.tipo = Tipo::NaoConfirmada;
     r.mensagem = kNaoConfirmada + QStringLiteral("\r\r") + e.message();
+    if (!lista.isEmpty())
+        r.mensagem += QStringLiteral("\r\r") + lista;
 }
 
 void SemConexao(ResultadoEntrada& r, const data::ConnectionLost& e) {

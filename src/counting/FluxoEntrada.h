@@ -14,7 +14,8 @@ struct ResultadoEntrada {
     enum class Tipo {
         Vazia,         // nothing but blanks: nothing happens
         Nome,          // a word: the products are searched by name (or looked up, without a grid)
-        Registrada,    // one row recorded (or its insert refused, see `gravada`)
+        Registrada,    // one row recorded (or its insert refused, see `gravada`); `mensagem`
+                       // holds the failure of the list read afterwards, if any
         Rejeitada,     // a wrong or invalid code: the red panel with `mensagem`
         NaoConfirmada, // the commit went out and its answer was lost: `mensagem` says so
         SemConexao,    // a database cannot be reached: `mensagem` names it; nothing stored

@@ -248,4 +248,39 @@ TEST_F(Reconnect, ConnectionLostAfterTheCommitDoesNotRecordTwice) {
     EXPECT_EQ(listed(), rows());
 }
 
+// The list read after a committed scan fails with an error of its own (not a lost connection):
+// the row is stored once, the error is shown, the field is empty, and the next scan goes on.
+TEST_F(Reconnect, ListFailingAfterTheCommitDoesNotRecordTwice) {
+    createDatabases();
+    // Inserting code 7896025117105 marks the attachment; the next transaction it starts (the
+    // list read again after the commit) fails.
+    testdb::exec(countDb,
+                 {QStringLiteral("create exception LISTA_FALHA 'lista indisponivel'"),
+                  QStringLiteral("create trigger MARCA_AI for CONTAGEM after insert as begin if "
+                                 "(new.CODIGOBARRA = '7896025117105') then "
+                                 "rdb$set_context('USER_SESSION', 'FALHA', '1'); end"),
+                  QStringLiteral("create trigger FALHA_INICIO on transaction start as begin "
+                                 "if (rdb$get_context('USER_SESSION', 'FALHA') = '1') then begin "
+                                 "rdb$set_context('USER_SESSION', 'FALHA', null); "
+                                 "exception LISTA_FALHA; end end")});
+    openShown();
+    keyboard::scan(QStringLiteral("7891000100103"));
+    keyboard::scan(QStringLiteral("7896025117105"));
+
+    const QStringList two{QStringLiteral("7891000100103"), QStringLiteral("7896025117105")};
+    EXPECT_EQ(rows(), two);
+    ASSERT_EQ(boxes.shown.size(), 1) << shown().toStdString();
+    EXPECT_TRUE(boxes.shown[0].startsWith(
+        QStringLiteral("error: A leitura foi gravada, mas a lista não pôde ser lida de novo.\r\r")))
+        << boxes.shown[0].toStdString();
+    EXPECT_TRUE(boxes.shown[0].contains(QStringLiteral("lista indisponivel")));
+    expectReady();
+
+    boxes.shown.clear();
+    keyboard::scan(QStringLiteral("7891543012031"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
+    EXPECT_EQ(rows(), two + QStringList{QStringLiteral("7891543012031")});
+    EXPECT_EQ(listed(), rows());
+}
+
 } // namespace

@@ -347,6 +347,12 @@ void CountingPage::Mostrar(const ResultadoEntrada& r) {
         break;
     }
     LimparEntrada();
+    if (!r.mensagem.isEmpty()) {
+        // stored all the same: the field is emptied first, so no second Enter stores it again
+        ctx_.boxes.error(r.mensagem);
+        FocarEntrada();
+        return;
+    }
     EDCodigoBarra->setFocus(Qt::OtherFocusReason);
 }
 
