@@ -12,9 +12,8 @@
 namespace {
 
 // First row's first column of a one-parameter question on TQBusca ("" when there is no row).
-QString Perguntar(data::TravunoData& db, const QString& sql, const QString& valor,
-                  const QString& coluna) {
-    return data::SingleValue(db.TQBusca, sql, coluna, {{QStringLiteral("valor"), valor}});
+QString Perguntar(data::TravunoData& db, const QString& sql, const QString& valor) {
+    return data::SingleValue(db.TQBusca, sql, {{QStringLiteral("valor"), valor}});
 }
 
 const QString kBarraSql = QStringLiteral("select codpro from barra where codbarra = :valor ");
@@ -32,13 +31,12 @@ bool BarraContem(data::TravunoData& db, const QString& chave) {
         db.TQBusca.close();
         db.TQBusca.setSql(kBarraSql);
         db.TQBusca.setParam(QStringLiteral("valor"), chave);
-        db.TQBusca.open();
+        return db.TQBusca.firstValue().has_value();
     } catch (const fb::FbError& e) {
         if (e.hasCode(isc_dsql_relation_err))
             return false;
         throw;
     }
-    return !db.TQBusca.isEmpty();
 }
 
 QString ProcurarPorCodigo(data::TravunoData& db, ModuleState& state, const QString& vcodigobarra) {
@@ -46,11 +44,10 @@ QString ProcurarPorCodigo(data::TravunoData& db, ModuleState& state, const QStri
     QString codigo = vcodigobarra;
     if (ContemDrav(state.vCaminhoDados)) {
         codigo = ChaveTreze(state.vCodigoBarra);
-        const QString codpro = Perguntar(db, kBarraSql, codigo, QStringLiteral("CODPRO"));
+        const QString codpro = Perguntar(db, kBarraSql, codigo);
         if (!codpro.isEmpty()) {
             const QString descricao = Perguntar(
-                db, QStringLiteral("select descricao from produto where codigo = :valor "), codpro,
-                QStringLiteral("DESCRICAO"));
+                db, QStringLiteral("select descricao from produto where codigo = :valor "), codpro);
             state.vDescricaoProduto = descricao;
             resultado = codpro + QStringLiteral(" - ") + descricao;
         }
@@ -60,7 +57,7 @@ QString ProcurarPorCodigo(data::TravunoData& db, ModuleState& state, const QStri
         try {
             codprod = Perguntar(
                 db, QStringLiteral("select cod_Prod from cod_barra where cod_barra = :valor "),
-                codigo.trimmed(), QStringLiteral("COD_PROD"));
+                codigo.trimmed());
         } catch (const fb::FbError& e) {
             if (!MaiorQueAColuna(e))
                 throw;
@@ -68,7 +65,7 @@ QString ProcurarPorCodigo(data::TravunoData& db, ModuleState& state, const QStri
         if (!codprod.isEmpty()) {
             const QString descricao = Perguntar(
                 db, QStringLiteral("select DESCR_PROD from produtos where cod_prod = :valor "),
-                codprod, QStringLiteral("DESCR_PROD"));
+                codprod);
             resultado = codprod + QStringLiteral(" - ") + descricao;
             state.vDescricaoProduto = descricao;
         }

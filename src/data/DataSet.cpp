@@ -56,7 +56,7 @@ DataSet::DataSet(QString objectName, Database& db, Transaction& tr)
 
 DataSet::~DataSet() {
     tr_.removeUser(this);
-    closeForTransactionEnd();
+    closeForTransactionEnd(true);
 }
 
 void DataSet::setSql(const QString& sql) {
@@ -155,9 +155,10 @@ void DataSet::dropPrepared() {
     prepared_.clear();
 }
 
-void DataSet::closeForTransactionEnd() {
+void DataSet::closeForTransactionEnd(bool connectionGoes) {
     closeCursor();
-    dropPrepared();
+    if (connectionGoes)
+        dropPrepared();
 }
 
 void DataSet::closeForConnectionLoss() {
@@ -209,6 +210,33 @@ void DataSet::execSQL() {
         stmt.execute(tr_.handle(), boundParams(parsed_, nullptr));
         executed_ = &stmt;
     });
+}
+
+std::optional<QString> DataSet::firstValue() {
+    close();
+    if (sql_.trimmed().isEmpty())
+        throw DataError(QStringLiteral("%1: SQL statement is empty").arg(objectName_));
+    ensureConnection();
+    try {
+        const std::optional<fb::Cell> cell = db_.guard([this] {
+            return fb::Statement::singleValue(db_.attachment(), tr_.handle(), parsed_.sql,
+                                              boundParams(parsed_, nullptr));
+        });
+        if (!cell)
+            return std::nullopt;
+        return cell->isNull ? QString() : cell->text;
+    } catch (const ConnectionLost&) {
+        throw;
+    } catch (const fb::FbError&) {
+        // Several rows, or a form the one-request path cannot take: the cursor reads it, and
+        // raises whatever the statement itself raises.
+    }
+    open();
+    std::optional<QString> value;
+    if (!rows_.empty())
+        value = rows_.front().front().isNull ? QString() : rows_.front().front().text;
+    close();
+    return value;
 }
 
 const fb::Statement& DataSet::executed() const {

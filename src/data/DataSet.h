@@ -52,6 +52,11 @@ public:
     bool active() const { return open_; }
     // Runs a statement that returns no rows (or the one row of "update ... returning").
     void execSQL();
+    // Asks the statement as one question whose answer comes back with the request (one round
+    // trip, nothing prepared or fetched apart): the text of the first column of the first row,
+    // "" when that value is null, nullopt when there is no row. A question that gives several
+    // rows is read through a cursor instead, as open() reads it. The dataset is left closed.
+    std::optional<QString> firstValue();
     // A value the statement the last execSQL ran gave back ("returning"); NULL when it changed
     // no row.
     Field returnedField(const QString& name) const;
@@ -101,14 +106,16 @@ signals:
 
 private:
     friend class Transaction;
-    void closeForTransactionEnd();
+    // The transaction ended: the cursor is closed. The prepared statements belong to the
+    // connection and stay for the next transaction, unless the connection goes too.
+    void closeForTransactionEnd(bool connectionGoes);
     // The connection is lost: the cursor and the prepared statements are let go of without a
     // word to the server.
     void closeForConnectionLoss();
     void ensureConnection();
     fb::Params boundParams(const ParsedSql& parsed, const std::vector<fb::Cell>* row) const;
-    // The statement for `sql`, prepared once and reused until the transaction ends, so that a
-    // query re-run with new parameters row after row is not prepared again each time.
+    // The statement for `sql`, prepared once and reused until the connection ends, so that a
+    // query re-run with new parameters, row after row or scan after scan, is not prepared again.
     fb::Statement& prepared(const QString& sql);
     void dropPrepared();
     // Runs the insert or delete statement for one row, its columns bound by name.

@@ -4,14 +4,12 @@
 
 namespace data {
 
-QString SingleValue(DataSet& ds, const QString& sql, const QString& column,
-                    const NamedValues& params) {
+QString SingleValue(DataSet& ds, const QString& sql, const NamedValues& params) {
     ds.close();
     ds.setSql(sql);
     for (const auto& [name, value] : params)
         ds.setParam(name, value);
-    ds.open();
-    return ds.fieldByName(column).asString();
+    return ds.firstValue().value_or(QString());
 }
 
 } // namespace data

@@ -11,10 +11,9 @@ class DataSet;
 
 using NamedValues = std::vector<std::pair<QString, std::optional<QString>>>;
 
-// Asks one question through `ds`: closes it, sets `sql` and its named parameters, opens it and
-// returns `column` of the first row as text ("" when there is no row or the value is null).
-// The dataset is left open on the answer.
-QString SingleValue(DataSet& ds, const QString& sql, const QString& column,
-                    const NamedValues& params = {});
+// Asks one question of one column through `ds` (DataSet::firstValue): sets `sql` and its named
+// parameters and returns the value of the first row as text ("" when there is no row or the
+// value is null). The dataset is left closed.
+QString SingleValue(DataSet& ds, const QString& sql, const NamedValues& params = {});
 
 } // namespace data

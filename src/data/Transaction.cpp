@@ -29,11 +29,11 @@ void Transaction::start() {
     db_.guard([this] { tra_ = fb::Transaction::start(db_.attachment()); });
 }
 
-void Transaction::closeUsers() {
+void Transaction::closeUsers(bool connectionGoes) {
     // copy: closing a dataset may unregister it
     auto users = users_;
     for (DataSet* ds : users)
-        ds->closeForTransactionEnd();
+        ds->closeForTransactionEnd(connectionGoes);
 }
 
 void Transaction::commit() {
@@ -82,10 +82,10 @@ void Transaction::userDone() {
 
 void Transaction::endForDisconnect() {
     if (!active()) {
-        closeUsers();
+        closeUsers(true);
         return;
     }
-    closeUsers();
+    closeUsers(true);
     try {
         tra_.commit();
     } catch (const fb::FbError& e) {

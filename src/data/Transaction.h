@@ -49,7 +49,7 @@ private:
     friend class Database;
     void addUser(DataSet* ds) { users_.push_back(ds); }
     void removeUser(DataSet* ds);
-    void closeUsers();
+    void closeUsers(bool connectionGoes = false);
     void userDone();
     // The connection goes away: commit, and when even that is impossible, drop the handle.
     void endForDisconnect();

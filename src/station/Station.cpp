@@ -54,8 +54,8 @@ void Station::ConectarDRAV() {
     db_.keepBackOfficeOpen.follow(db_.DB_DAT);
     emit backOfficeNamed(db_.DB_DAT.databaseName());
 
-    state_.vNomeEmpresa = data::SingleValue(db_.TQBusca, QStringLiteral("select nome from Empresa"),
-                                            QStringLiteral("NOME"));
+    state_.vNomeEmpresa =
+        data::SingleValue(db_.TQBusca, QStringLiteral("select nome from Empresa"));
     db_.TQBusca.close();
 
     if (!ContemDravPonto(state_.vCaminhoDados))
@@ -84,16 +84,16 @@ void Station::RegistrarTerminalProprio() {
 }
 
 QString Station::ATualizar_Generator() {
-    const qint64 maior =
-        data::SingleValue(db_.TQBusca, QStringLiteral("Select max(NREG) as vcodigo from temp"),
-                          QStringLiteral("vcodigo"))
-            .toLongLong();
-    if (maior > 0) {
-        // A generator statement takes no parameters; the number is written from its value.
-        db_.IBScript.setSql(QStringLiteral("SET GENERATOR TEMP_NREG_GEN TO %1;commit").arg(maior));
-        db_.IBScript.validate();
-        db_.IBScript.execute();
-    }
+    // One request: the highest NREG read and the generator moved onto it (up or down) by
+    // GEN_ID, which takes effect at once without a commit of its own, as SET GENERATOR would
+    // after its commit. An empty TEMP leaves the generator alone.
+    data::SingleValue(db_.TQBusca, QStringLiteral("execute block returns (vcodigo bigint) as "
+                                                  "begin "
+                                                  "vcodigo = (select max(NREG) from temp); "
+                                                  "if (vcodigo > 0) then vcodigo = "
+                                                  "gen_id(TEMP_NREG_GEN, vcodigo - "
+                                                  "gen_id(TEMP_NREG_GEN, 0)); "
+                                                  "end"));
     return QString();
 }
 

@@ -39,7 +39,8 @@ public:
     // station's count database while the registry is empty. An unreachable back office is
     // reported in a box and the company-name question then raises the client's error.
     void ConectarDRAV();
-    // Sets TEMP_NREG_GEN to the highest NREG of TEMP (left alone while TEMP is empty).
+    // Sets TEMP_NREG_GEN to the highest NREG of TEMP (left alone while TEMP is empty), in one
+    // request to the server.
     QString ATualizar_Generator();
     // Points the count connection at this station's count database; the failure's message when
     // it cannot be reached.

@@ -151,6 +151,47 @@ TEST_F(CountFixture, FieldsByNameNavigationAndEmptyResults) {
     EXPECT_EQ(list.fieldByName("nreg").asInteger(), 0);
 }
 
+// One question, one value: no row, a null, a value, several rows (the first, as a cursor reads
+// it), a parameter; a statement error is the statement's own.
+TEST_F(CountFixture, FirstValueAnswersOneQuestion) {
+    for (const char* c : {"1", "2"})
+        insert(writer, c);
+    t2.commit();
+    struct Case {
+        const char* sql;
+        std::optional<QString> value;
+    };
+    for (const Case& c : {Case{"select codigobarra from CONTAGEM where 1 = 0", std::nullopt},
+                          Case{"select cast(null as integer) from rdb$database", QString()},
+                          Case{"select count(*) from CONTAGEM", QString("2")},
+                          Case{"select codigobarra from CONTAGEM order by nreg desc", "2"},
+                          Case{"select codigobarra from CONTAGEM where codigobarra = :c", "1"}}) {
+        SCOPED_TRACE(c.sql);
+        list.setSql(c.sql);
+        list.setParam("c", "1");
+        EXPECT_EQ(list.firstValue(), c.value);
+        EXPECT_FALSE(list.active());
+    }
+    list.setSql("select nothere from CONTAGEM");
+    EXPECT_THROW(list.firstValue(), fb::FbError);
+}
+
+// A statement prepared once serves the transactions that follow, until the connection goes.
+TEST_F(CountFixture, StatementsOutliveTheirTransaction) {
+    insert(writer, "1");
+    t2.commit();
+    insert(writer, "2");
+    t2.rollback();
+    insert(writer, "3");
+    t2.commit();
+    EXPECT_EQ(testdb::rows(name, "select codigobarra from CONTAGEM order by nreg"),
+              QStringList({"1", "3"}));
+    db.disconnect();
+    insert(writer, "4");
+    t2.commit();
+    EXPECT_EQ(count(), "3");
+}
+
 TEST_F(CountFixture, RowsAreFetchedOnlyAsFarAsRead) {
     testdb::exec(name, "execute block as declare i int = 0; begin while (i < 3000) do begin "
                        "insert into CONTAGEM (CODIGOBARRA, OP, QTDE) values (:i, '+', 1); "

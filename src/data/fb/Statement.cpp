@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <ibase.h>
+#include <optional>
 #include <utility>
 
 namespace fb {
@@ -96,16 +97,16 @@ bool Statement::isSelect() const {
     return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
 }
 
-void Statement::buildInput(Input& in, const Params& params) const {
-    if (params.size() != paramCount_)
+void Statement::buildInput(Input& in, const Params& params, unsigned count) {
+    if (params.size() != count)
         throw FbError(QStringLiteral("Statement expects %1 parameter(s), %2 given")
-                          .arg(paramCount_)
+                          .arg(count)
                           .arg(params.size()),
                       {});
-    if (paramCount_ == 0)
+    if (count == 0)
         return;
-    std::vector<QByteArray> bytes(paramCount_);
-    for (unsigned i = 0; i < paramCount_; ++i) {
+    std::vector<QByteArray> bytes(count);
+    for (unsigned i = 0; i < count; ++i) {
         if (!params[i])
             continue;
         bytes[i] = params[i]->toUtf8();
@@ -119,9 +120,9 @@ void Statement::buildInput(Input& in, const Params& params) const {
                           {});
     }
     Status st;
-    Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), paramCount_);
+    Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), count);
     st.check();
-    for (unsigned i = 0; i < paramCount_; ++i) {
+    for (unsigned i = 0; i < count; ++i) {
         b->setType(st.get(), i, SQL_VARYING + 1);
         b->setLength(st.get(), i, unsigned(qMax<qsizetype>(bytes[i].size(), 1)));
         b->setCharSet(st.get(), i, kUtf8);
@@ -130,7 +131,7 @@ void Statement::buildInput(Input& in, const Params& params) const {
     b->release();
     st.check();
     in.buffer.assign(in.meta->getMessageLength(st.get()), 0);
-    for (unsigned i = 0; i < paramCount_; ++i) {
+    for (unsigned i = 0; i < count; ++i) {
         unsigned char* base = in.buffer.data();
         auto* nullInd = reinterpret_cast<short*>(base + in.meta->getNullOffset(st.get(), i));
         unsigned char* data = base + in.meta->getOffset(st.get(), i);
@@ -152,7 +153,7 @@ void Statement::execute(const Transaction& tra, const Params& params) {
         return;
     }
     Input in;
-    buildInput(in, params);
+    buildInput(in, params, paramCount_);
     Status st;
     std::vector<unsigned char> out(outLength_);
     output_.clear();
@@ -161,6 +162,45 @@ void Statement::execute(const Transaction& tra, const Params& params) {
     st.check();
     for (const Column& c : columns_)
         output_.push_back(decodeCell(c, out.data()));
+}
+
+std::optional<Cell> Statement::singleValue(const Attachment& att, const Transaction& tra,
+                                           const QString& sql, const Params& params) {
+    // Long enough for any text column in UTF-8.
+    constexpr unsigned kValueBytes = 32000;
+    Input in;
+    buildInput(in, params, unsigned(params.size()));
+    Status st;
+    Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), 1);
+    st.check();
+    b->setType(st.get(), 0, SQL_VARYING + 1);
+    b->setLength(st.get(), 0, kValueBytes);
+    b->setCharSet(st.get(), 0, kUtf8);
+    Firebird::IMessageMetadata* outMeta = b->getMetadata(st.get());
+    b->release();
+    st.check();
+    Column c;
+    c.type = SQL_VARYING;
+    c.charset = kUtf8;
+    c.length = kValueBytes;
+    c.offset = outMeta->getOffset(st.get(), 0);
+    c.nullOffset = outMeta->getNullOffset(st.get(), 0);
+    std::vector<unsigned char> out(outMeta->getMessageLength(st.get()), 0);
+    // Without a row the message is left as it was: a null indicator that is neither 0 nor -1
+    // tells that nothing came back.
+    constexpr short kNoRow = 2;
+    std::memcpy(out.data() + c.nullOffset, &kNoRow, sizeof kNoRow);
+    st.check();
+    const QByteArray text = sql.toUtf8();
+    att.get()->execute(st.get(), tra.get(), unsigned(text.size()), text.constData(), 3, in.meta,
+                       in.buffer.empty() ? nullptr : in.buffer.data(), outMeta, out.data());
+    outMeta->release();
+    st.check();
+    short indicator = 0;
+    std::memcpy(&indicator, out.data() + c.nullOffset, sizeof indicator);
+    if (indicator == kNoRow)
+        return std::nullopt;
+    return decodeCell(c, out.data());
 }
 
 quint64 Statement::affectedRecords() const {
@@ -172,7 +212,7 @@ quint64 Statement::affectedRecords() const {
 
 ResultSet Statement::openCursor(const Transaction& tra, const Params& params) {
     Input in;
-    buildInput(in, params);
+    buildInput(in, params, paramCount_);
     Status st;
     ResultSet rs;
     rs.rs_ = stmt_->openCursor(st.get(), tra.get(), in.meta,

@@ -63,6 +63,14 @@ public:
     quint64 affectedRecords() const;
     ResultSet openCursor(const Transaction& tra, const Params& params = {});
 
+    // Runs a question and brings back the first column of its one row with the answer to the
+    // request itself: one round trip on a remote attachment, with no prepare and no fetch of
+    // its own. The value travels as text converted by the server. nullopt when there is no row;
+    // a question that finds several rows raises FbError::isMultipleRows(), one with several
+    // columns another FbError.
+    static std::optional<Cell> singleValue(const Attachment& att, const Transaction& tra,
+                                           const QString& sql, const Params& params = {});
+
 private:
     friend class ResultSet;
     struct Input {
@@ -70,7 +78,7 @@ private:
         std::vector<unsigned char> buffer;
         ~Input();
     };
-    void buildInput(Input& in, const Params& params) const;
+    static void buildInput(Input& in, const Params& params, unsigned count);
 
     Firebird::IStatement* stmt_ = nullptr;
     Firebird::IMessageMetadata* outMeta_ = nullptr;
