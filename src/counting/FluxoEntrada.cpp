@@ -37,9 +37,11 @@ void Rejeitar(ResultadoEntrada& r, const QString& mensagem) {
 
 // The end of every entry whose row may be stored: the list read afresh, whatever closed it
 // meanwhile. Nothing here may send the entry round again, so a connection lost now only leaves
-// the list empty until the next entry reads it, and any other failure is only told (returned),
-// never raised: the entry is over, and a second Enter would store the row twice.
-QString RelerLista(StationContext& ctx) {
+// the list empty until the next entry reads it. Once the row is stored any other failure is only
+// told (returned), never raised: the entry is over, and a second Enter would store the row twice.
+// When the insert was refused nothing is stored, so the failure ends the entry as any error does
+// and the field keeps the code for another try.
+QString RelerLista(StationContext& ctx, bool gravada = true) {
     QString falha;
     try {
         if (!ctx.db.DBTRAVUNO.connected())
@@ -49,6 +51,8 @@ QString RelerLista(StationContext& ctx) {
     } catch (const data::ConnectionLost&) {
         // still unreachable
     } catch (const std::exception& e) {
+        if (!gravada)
+            throw;
         falha = kListaNaoLida + QStringLiteral("\r\r") + QString::fromUtf8(e.what());
     }
     ctx.state.vCodigoBarra.clear();
@@ -114,7 +118,7 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r) {
         r.gravada = false;
     }
     r.tipo = Tipo::Registrada;
-    r.mensagem = RelerLista(ctx);
+    r.mensagem = RelerLista(ctx, r.gravada);
 }
 
 // The row may be stored or not: it must not be inserted again. The list is read afresh so that
