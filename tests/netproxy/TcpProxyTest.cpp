@@ -236,6 +236,24 @@ TEST_F(ProxyTest, CutsAtTheNthRoundTripBeforeTheRequestOrAfterTheAnswer) {
     }
 }
 
+// A stall holds the n-th request and everything after it until the silence ends.
+TEST_F(ProxyTest, StallsAtTheNthRoundTripUntilTheBlackholeEnds) {
+    EchoServer server;
+    TcpProxy stalling("127.0.0.1", server.port());
+    const int fd = connectTo(stalling.port());
+    stalling.stallBeforeRequest(2);
+    sendText(fd, "1");
+    EXPECT_EQ(receive(fd), "1");
+    sendText(fd, "2");
+    EXPECT_EQ(receive(fd, 200ms), "");
+    EXPECT_EQ(stalling.cutsMade(), 1u);
+    EXPECT_EQ(server.received(), "1");
+    stalling.setBlackhole(false);
+    EXPECT_EQ(receive(fd), "2");
+    EXPECT_EQ(server.received(), "12");
+    close(fd);
+}
+
 // The relay keeps going while the caller is blocked in a client call that goes through it.
 TEST(ProxyWithServer, CountsTheRoundTripsOfAnAttachBlockedOnTheCallingThread) {
     const QString name = testdb::create(data::DatabaseKind::Count);

@@ -158,6 +158,13 @@ void TcpProxy::cutAfterAnswer(std::uint64_t n) {
     });
 }
 
+void TcpProxy::stallBeforeRequest(std::uint64_t n) {
+    onLoop([this, n] {
+        cutKind_ = CutKind::Stall;
+        cutAt_ = roundTrips_.load() + std::max<std::uint64_t>(n, 1);
+    });
+}
+
 void TcpProxy::clearCut() {
     onLoop([this] {
         cutKind_ = CutKind::None;
@@ -272,7 +279,13 @@ void TcpProxy::readClient(Connection& c) {
                 closeConnection(c);
                 return;
             }
-            c.dropNextAnswer = true;
+            if (kind == CutKind::Stall) {
+                // Queued behind the silence, so it goes out only if the silence ends.
+                blackhole_.store(true);
+                ++cutsMade_;
+            } else {
+                c.dropNextAnswer = true;
+            }
         }
     }
     c.toServer.push_back(std::move(incoming.front()));
@@ -388,6 +401,8 @@ void TcpProxy::run() {
                 readClient(c);
             if (!c.closed && (se & (POLLIN | POLLHUP | POLLERR)))
                 readServer(c);
+            if (blackhole_.load())
+                continue; // a stall just now: what it holds stays unsent
             if (!c.closed && !writeQueued(c.server, c, false))
                 closeConnection(c);
             if (!c.closed && !writeQueued(c.client, c, true))

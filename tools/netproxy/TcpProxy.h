@@ -69,14 +69,19 @@ public:
     // server's answer to it when it arrives and closes both sides, so the server has done the
     // work and the client never hears of it. Replaces any cut armed before.
     void cutAfterAnswer(std::uint64_t n);
-    // Disarms a cut armed by either call above that has not happened yet.
+    // Holds the n-th round trip counted from this call (n >= 1): its client request is not
+    // relayed and the relay goes silent as setBlackhole(true) does, so that a client process can
+    // be killed at a known step. Counted in cutsMade() once it happens. Replaces any cut armed
+    // before; setBlackhole(false) lets the request through.
+    void stallBeforeRequest(std::uint64_t n);
+    // Disarms a cut armed by any call above that has not happened yet.
     void clearCut();
-    // Cuts made by the two calls above so far.
+    // Cuts made by the three calls above so far.
     std::uint64_t cutsMade() const { return cutsMade_.load(); }
 
 private:
     struct Connection;
-    enum class CutKind { None, BeforeRequest, AfterAnswer };
+    enum class CutKind { None, BeforeRequest, AfterAnswer, Stall };
 
     void run();
     // Runs `task` on the proxy's thread and waits for it.
