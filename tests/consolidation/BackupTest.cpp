@@ -2,10 +2,11 @@
 // files, and the "Fazer Backup" button of the processing page.
 #include "ConsolidationFixture.h"
 
+#include "TcpProxy.h"
 #include "consolidation/Backup.h"
-#include "ui/processing/ProcessingPage.h"
 #include "data/fb/Service.h"
 #include "platform/DriveMap.h"
+#include "ui/processing/ProcessingPage.h"
 
 #include <QDirIterator>
 #include <QLabel>
@@ -151,6 +152,56 @@ TEST_F(Backup, ServerRefusalIsReportedAndLeavesNoFile) {
             << e.mensagem().toStdString();
     }
     EXPECT_EQ(arquivos(pasta_.path()), QStringList());
+}
+
+// The connection to the server is cut once bytes have come: no file is left, none replaced.
+TEST_F(Backup, CutInMidStreamLeavesNoFile) {
+    loja(data::DatabaseKind::Drav);
+    const QString nome = base(bo) + QStringLiteral("_2024-05-01_14-30-05.fbk");
+    QFile antigo(pasta_.path() + QLatin1Char('/') + nome);
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("backup anterior");
+    antigo.close();
+    const QString servidor = testdb::server();
+    const int barra = int(servidor.indexOf(QLatin1Char('/')));
+    netproxy::TcpProxy proxy(servidor.left(barra).toStdString(),
+                             servidor.mid(barra + 1).toUShort());
+    const QString pelaRede =
+        QStringLiteral("127.0.0.1/%1:%2").arg(proxy.port()).arg(bo.section(QLatin1Char(':'), 1));
+    int blocos = 0;
+    try {
+        FazerBackup(pelaRede, testdb::credentials(), pasta(), kQuando, [&](qint64 bytes) {
+            if (bytes > 0 && blocos++ == 0)
+                proxy.cutAll();
+        });
+        FAIL() << "a backup cut in mid-stream succeeded";
+    } catch (const ErroBackup& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(
+            QStringLiteral("Não foi possível fazer o backup do banco de dados\r%1").arg(pelaRede)))
+            << e.mensagem().toStdString();
+    }
+    EXPECT_EQ(blocos, 1);
+    EXPECT_EQ(arquivos(pasta_.path()), QStringList{nome});
+    EXPECT_EQ(ler(antigo.fileName()), QByteArray("backup anterior"));
+}
+
+// The final name is taken by someone else while the last bytes arrive: that file stays as it
+// was, the backup takes the next name, and nothing partial is left.
+TEST_F(Backup, FinalNameTakenJustBeforeTheRenameIsNotReplaced) {
+    loja(data::DatabaseKind::Drav);
+    const QString nome = base(bo) + QStringLiteral("_2024-05-01_14-30-05");
+    const QString tomado = pasta_.path() + QLatin1Char('/') + nome + QStringLiteral(".fbk");
+    const ResultadoBackup r =
+        FazerBackup(bo, testdb::credentials(), pasta(), kQuando, [&](qint64 bytes) {
+            QFile outro(tomado);
+            if (bytes > 0 && !outro.exists() && outro.open(QIODevice::WriteOnly))
+                outro.write("de outro");
+        });
+    EXPECT_EQ(QFileInfo(r.arquivo).fileName(), nome + QStringLiteral("_2.fbk"));
+    EXPECT_EQ(ler(tomado), QByteArray("de outro"));
+    EXPECT_EQ(ler(r.caminhoLocal).size(), r.bytes);
+    EXPECT_EQ(arquivos(pasta_.path()),
+              QStringList({nome + QStringLiteral(".fbk"), nome + QStringLiteral("_2.fbk")}));
 }
 
 TEST_F(Backup, UnusableFolderIsReported) {

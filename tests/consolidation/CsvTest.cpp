@@ -7,9 +7,36 @@
 #include "consolidation/StockPreview.h"
 #include "ui/processing/ProcessingPage.h"
 
+#include <QDir>
 #include <QPushButton>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
+
+// While it lives, writes that would make a file larger than `bytes` fail (EFBIG) instead of
+// raising SIGXFSZ.
+class LimiteDeArquivo {
+public:
+    explicit LimiteDeArquivo(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &antes_);
+        sinal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = antes_;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~LimiteDeArquivo() {
+        setrlimit(RLIMIT_FSIZE, &antes_);
+        std::signal(SIGXFSZ, sinal_);
+    }
+    LimiteDeArquivo(const LimiteDeArquivo&) = delete;
+    LimiteDeArquivo& operator=(const LimiteDeArquivo&) = delete;
+
+private:
+    rlimit antes_{};
+    void (*sinal_)(int) = SIG_DFL;
+};
 
 TEST(Csv, WritesBomSemicolonsDecimalCommasAndQuotes) {
     const std::vector<LinhaTabela> linhas = {
@@ -75,6 +102,16 @@ TEST(Csv, SavesTheWholeFileOrLeavesTheOldOne) {
     EXPECT_EQ(f.readAll(), QByteArray("dois"));
     EXPECT_THROW(GravarArquivo(dir.path() + QStringLiteral("/nao/existe.csv"), "x"),
                  std::runtime_error);
+
+    // A disk that fills up in mid-write (a file size limit, which holds for root too).
+    {
+        LimiteDeArquivo limite(4096);
+        EXPECT_THROW(GravarArquivo(caminho, QByteArray(64 * 1024, 't')), std::runtime_error);
+    }
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), "dois");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.csv"});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ui/processing/ProcessingPage.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -178,7 +179,27 @@ TEST_F(PreviaJanela, SortsFiltersAndExportsWhatItShows) {
     EXPECT_EQ(janela->GridProdutos->model()->rowCount(), 3);
     EXPECT_EQ(janela->GridNaoAplicadas->model()->rowCount(), 1);
 
-    janela->GridProdutos->sortByColumn(7, Qt::DescendingOrder); // "Diferença"
+    // Found in the order 1, 2, 3 (differences 10, -2, 2.5): both directions change it, and as
+    // text the order would be yet another. Each click on the title turns the order round.
+    QHeaderView* titulos = janela->GridProdutos->horizontalHeader();
+    const int diferenca = 7;
+    QList<bool> ordens;
+    for (int clique = 0; clique < 2; ++clique) {
+        QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
+                          QPoint(titulos->sectionViewportPosition(diferenca) +
+                                     titulos->sectionSize(diferenca) / 2,
+                                 titulos->height() / 2));
+        ASSERT_EQ(titulos->sortIndicatorSection(), diferenca);
+        const bool crescente = titulos->sortIndicatorOrder() == Qt::AscendingOrder;
+        ordens << crescente;
+        QStringList vistos;
+        for (int r = 0; r < janela->GridProdutos->model()->rowCount(); ++r)
+            vistos << janela->GridProdutos->model()->index(r, 1).data().toString();
+        EXPECT_EQ(vistos, crescente ? QStringList({"2", "3", "1"}) : QStringList({"1", "3", "2"}))
+            << (crescente ? "ascending" : "descending") << " after click " << clique + 1;
+    }
+    EXPECT_NE(ordens.value(0), ordens.value(1));
+    janela->GridProdutos->sortByColumn(diferenca, Qt::DescendingOrder);
     janela->activateWindow();
     janela->EDDiferenca->setFocus();
     QApplication::processEvents();
