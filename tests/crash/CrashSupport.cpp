@@ -19,9 +19,9 @@ QString throughProxy(const QString& fbName, const netproxy::TcpProxy& proxy) {
 
 const std::vector<CutKind>& cutKinds() {
     static const std::vector<CutKind> kinds{
-        {"cut before the request", false,
+        {"cut before the request",
          [](netproxy::TcpProxy& p, std::uint64_t n) { p.cutBeforeRequest(n); }},
-        {"cut after the answer", true,
+        {"cut after the answer",
          [](netproxy::TcpProxy& p, std::uint64_t n) { p.cutAfterAnswer(n); }},
     };
     return kinds;

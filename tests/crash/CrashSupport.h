@@ -19,7 +19,6 @@ QString throughProxy(const QString& fbName, const netproxy::TcpProxy& proxy);
 
 struct CutKind {
     const char* name;
-    bool losesAnswer; // the server has done the request's work
     void (*arm)(netproxy::TcpProxy&, std::uint64_t n);
 };
 // Cut before the n-th request, and after the n-th answer.
