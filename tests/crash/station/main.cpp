@@ -2,12 +2,16 @@
 // entry flow, without showing the window. Conf.ini comes from TRAVUNO_DRIVE_C as for the station.
 //
 // Protocol on stdin/stdout: prints "ready" once started; then for each line "scan CODE" runs the
-// entry and prints "done TYPE MESSAGE"; leaves at "quit" or at the end of its input.
+// entry and prints "done TYPE MESSAGE", and for "feed" runs "Alimentar Estoque" of the processing
+// page (every question answered Yes) and prints "done BOXES"; leaves at "quit" or at the end of
+// its input.
 #include "app/UTRAVUNO.h"
 #include "counting/FluxoEntrada.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "ui/processing/ProcessingPage.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <cstdio>
 #include <iostream>
@@ -30,9 +34,16 @@ int run(int argc, char** argv) {
     std::fflush(stdout);
     std::string word;
     while (std::cin >> word && word != "quit") {
+        boxes.shown.clear();
+        if (word == "feed") {
+            window.TabSheet2->TabSheet2Show();
+            window.TabSheet2->Button4->click();
+            std::printf("done %s\n", qPrintable(boxes.shown.join(QLatin1Char(' ')).simplified()));
+            std::fflush(stdout);
+            continue;
+        }
         std::string code;
         std::cin >> code;
-        boxes.shown.clear();
         const ResultadoEntrada r = ProcessarEntrada(window.context(), QString::fromStdString(code));
         std::printf(
             "done %d %s\n", int(r.tipo),
