@@ -84,6 +84,10 @@ const Case kCases[] = {
     {"DRAV", "ARROZ", Outcome::Search},
     {"DRAV", "+7890123456784", Outcome::Search},
     {"DRAV", "   ", Outcome::Ignored},
+    // The count keeps the first 55 characters of a description.
+    {"DRAV", "7890000000017", Outcome::Recorded,
+     "7890000000017|+|1.0000|ZZ PRODUTO COM A DESCRICAO MAIS LONGA QUE A RETAGUARDA ",
+     "1099 - ZZ PRODUTO COM A DESCRICAO MAIS LONGA QUE A RETAGUARDA ACEITA "},
     {"ZQ", "7891000100103", Outcome::Recorded, "7891000100103|+|1.0000|AÇÚCAR CRISTAL 1KG",
      "1001 - AÇÚCAR CRISTAL 1KG"},
     {"ZQ", "7891000100107", Outcome::Rejected, "", kWrong, "3", "+", "1"},

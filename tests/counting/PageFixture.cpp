@@ -45,7 +45,13 @@ const BackOffices& backOffices() {
         testdb::exec(o.drav, {QStringLiteral("insert into BARRA (CODBARRA, CODPRO) values "
                                              "('7891000100107', 1001)"),
                               QStringLiteral("insert into BARRA (CODBARRA, CODPRO) values "
-                                             "('0000000000456', 1002)")});
+                                             "('0000000000456', 1002)"),
+                              // a description as long as the back office takes
+                              QStringLiteral("insert into PRODUTO (CODIGO, DESCRICAO) values "
+                                             "(1099, '%1')")
+                                  .arg(QLatin1String(kDescricaoLonga)),
+                              QStringLiteral("insert into BARRA (CODBARRA, CODPRO) values "
+                                             "('7890000000017', 1099)")});
         o.zq = testdb::create(data::DatabaseKind::Zq, true, QStringLiteral("ZQ"));
         return o;
     }();

@@ -2,9 +2,9 @@
 
 #include "data/TravunoData.h"
 #include "platform/Alarm.h"
-#include "support/Keyboard.h"
 #include "station/Station.h"
 #include "station/StationContext.h"
+#include "support/Keyboard.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "ui/DataSetModel.h"
 #include "ui/EnterantZq.h"
@@ -40,7 +40,10 @@ public:
 };
 
 // The demo back offices shared by every test: a DRAV one (with two extra BARRA rows: a wrong
-// check digit held for product 1001, and the short code 456 for product 1002) and a ZQ one.
+// check digit held for product 1001, and the short code 456 for product 1002; and product 1099,
+// code 7890000000017, whose description fills its 62 characters) and a ZQ one.
+inline constexpr const char* kDescricaoLonga =
+    "ZZ PRODUTO COM A DESCRICAO MAIS LONGA QUE A RETAGUARDA ACEITA ";
 struct BackOffices {
     QString drav;
     QString zq;
