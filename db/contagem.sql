@@ -28,3 +28,11 @@ CREATE DESCENDING INDEX IDX_CONTAGEM_NREG_DESC ON CONTAGEM (NREG);
 
 -- Searching one barcode and grouping by barcode during the stock feed.
 CREATE INDEX IDX_CONTAGEM_CODIGOBARRA ON CONTAGEM (CODIGOBARRA);
+
+-- Rows stored while the back office could not be asked: their descriptions are still to be
+-- looked up. A mark goes once its row has been looked up. Count databases made before this table
+-- existed get it when the station first needs it.
+CREATE TABLE CONTAGEM_PENDENTE (
+  NREG INTEGER NOT NULL,
+  CONSTRAINT PK_CONTAGEM_PENDENTE PRIMARY KEY (NREG)
+);

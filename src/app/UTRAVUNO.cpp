@@ -232,6 +232,7 @@ void TFrTravuno::FormShow() {
         setWindowTitle(windowTitle() + QStringLiteral(" - ") + state_.vNomeEmpresa);
         PageControl1->setCurrentWidget(TabSheet1);
         station_.PrepararContagem();
+        TabSheet1->VerificarSemDescricao();
     });
     // A scanner starts typing as soon as the window is there: its first code must land in the
     // barcode field, not on the page tabs. (The page control is entered on the way.) The window

@@ -5,18 +5,24 @@
 #include "util/cps.h"
 
 void GravarContagem(data::TravunoData& db, const QString& codigobarra, const QString& op,
-                    const QString& qtde, const QString& desc) {
+                    const QString& qtde, const QString& desc,
+                    const std::function<void(const QString& nreg)>& tambem) {
     data::DataSet& t = db.TBContagem;
     data::RollbackGuard unidade(db.IBTransaction3); // the next entry starts clean
     t.close();
     t.clearSql();
-    t.setSql(QStringLiteral("insert into CONTAGEM(CODIGOBARRA,OP,QTDE,DESCRICAO)values "
-                            "(:codigobarra,:op, :qtde, :DESCRICAO)"));
+    QString sql = QStringLiteral("insert into CONTAGEM(CODIGOBARRA,OP,QTDE,DESCRICAO)values "
+                                 "(:codigobarra,:op, :qtde, :DESCRICAO)");
+    if (tambem)
+        sql += QStringLiteral(" returning NREG");
+    t.setSql(sql);
     t.setParam(QStringLiteral("codigobarra"), codigobarra);
     t.setParam(QStringLiteral("op"), op);
     t.setParam(QStringLiteral("qtde"), TrocaTexto(qtde, QStringLiteral(","), QStringLiteral(".")));
     t.setParam(QStringLiteral("DESCRICAO"), desc.left(55));
     t.execSQL();
+    if (tambem)
+        tambem(t.returnedField(QStringLiteral("NREG")).asString());
     try {
         unidade.commit();
     } catch (const data::ConnectionLost& e) {

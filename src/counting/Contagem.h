@@ -3,6 +3,7 @@
 #include "data/ConnectionLost.h"
 
 #include <QString>
+#include <functional>
 
 namespace data {
 class TravunoData;
@@ -22,8 +23,11 @@ public:
 // transaction is rolled back, so that the next entry starts clean, and the error is rethrown; a
 // connection lost before the commit is sent comes out as data::ConnectionLost (nothing stored),
 // one lost during the commit as GravacaoNaoConfirmada.
+// `tambem`, when given, runs inside the same unit of work, before the commit, with the new
+// row's NREG.
 void GravarContagem(data::TravunoData& db, const QString& codigobarra, const QString& op,
-                    const QString& qtde, const QString& desc);
+                    const QString& qtde, const QString& desc,
+                    const std::function<void(const QString& nreg)>& tambem = {});
 
 // TQPesq with only the rows of one 13-digit code.
 void ListarCodigo(data::TravunoData& db, const QString& chave);

@@ -2,10 +2,12 @@
 
 #include "counting/CalculoDV.h"
 #include "counting/Contagem.h"
+#include "counting/ContagemSemRetaguarda.h"
 #include "counting/Entrada.h"
 #include "counting/Produto.h"
 #include "data/ConnectionLost.h"
 #include "data/TravunoData.h"
+#include "platform/Settings.h"
 #include "station/SemConexao.h"
 #include "station/Station.h"
 #include "station/StationContext.h"
@@ -22,6 +24,9 @@ const QString kErrado = QStringLiteral("Código de Barra errado, verifique!");
 const QString kInvalido = QStringLiteral("Código de Barra inválido, verifique!");
 const QString kTenteDeNovo =
     QStringLiteral("A leitura não foi gravada: tecle Enter para tentar de novo.");
+const QString kSemRetaguarda = QStringLiteral("Sem conexão com a retaguarda.");
+const QString kNomeSemRetaguarda = QStringLiteral(
+    "A pesquisa por nome precisa da retaguarda, que está sem conexão.");
 const QString kNaoConfirmada = QStringLiteral(
     "Não foi possível confirmar a última leitura: a conexão com o banco de contagem caiu "
     "durante a gravação.\rConfira na lista se ela foi gravada antes de ler o código de novo.");
@@ -60,8 +65,9 @@ QString RelerLista(StationContext& ctx, bool gravada = true) {
     return falha;
 }
 
-// One run of the entry; a lost connection leaves it as data::ConnectionLost.
-void Entrada(StationContext& ctx, ResultadoEntrada& r) {
+// One run of the entry, with or without asking the back office; a lost connection leaves it as
+// data::ConnectionLost.
+void Entrada(StationContext& ctx, ResultadoEntrada& r, bool comRetaguarda) {
     ModuleState& st = ctx.state;
     st.vDescricaoProduto.clear();
 
@@ -71,6 +77,11 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r) {
         return;
     case TipoEntrada::Nome:
         r.tipo = Tipo::Nome;
+        if (!comRetaguarda) {
+            r.semRetaguarda = true;
+            r.mensagem = kNomeSemRetaguarda;
+            return;
+        }
         r.produto = BuscaProduto(ctx, r.texto, &r.grade);
         return;
     case TipoEntrada::Codigo:
@@ -81,11 +92,15 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r) {
     const Quantidade quantidade = VarrerEntrada(r.texto, st.vSinal, st.vCodigoBarra, QLocale());
     r.qtde = TextoQuantidade(quantidade, QLocale());
     st.vCodigoBarra = NormalizarCodigo(st.vCodigoBarra);
+    const QString chave = ChaveTreze(st.vCodigoBarra);
+    r.semRetaguarda = !comRetaguarda;
 
-    if (!BarraContem(ctx.db, ChaveTreze(st.vCodigoBarra))) {
+    if (!comRetaguarda || !BarraContem(ctx.db, chave)) {
+        // Without the barcode table, a code it might have held is refused with the reason.
+        const QString nota = comRetaguarda ? QString() : QLatin1Char('\n') + kSemRetaguarda;
         switch (VerificacaoExigida(st.vCodigoBarra)) {
         case Verificacao::Errado:
-            Rejeitar(r, kErrado);
+            Rejeitar(r, kErrado + nota);
             r.op = QString();
             r.qtde = QString();
             return;
@@ -94,11 +109,11 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r) {
             try {
                 r.digito = DigitoVerificador(st.vCodigoBarra);
             } catch (const ConversionError&) {
-                Rejeitar(r, kInvalido);
+                Rejeitar(r, kInvalido + nota);
                 return;
             }
             if (st.vCodigoBarra.right(1) != r.digito->trimmed()) {
-                Rejeitar(r, kErrado);
+                Rejeitar(r, kErrado + nota);
                 return;
             }
             break;
@@ -107,11 +122,15 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r) {
         }
     }
 
-    r.produto = BuscaProduto(ctx, st.vCodigoBarra);
+    if (comRetaguarda)
+        r.produto = BuscaProduto(ctx, st.vCodigoBarra);
     const QString descricao = st.vDescricaoProduto;
     r.gravacao = true;
     try {
-        GravarContagem(ctx.db, st.vCodigoBarra, *r.op, *r.qtde, descricao.trimmed());
+        if (comRetaguarda)
+            GravarContagem(ctx.db, st.vCodigoBarra, *r.op, *r.qtde, descricao.trimmed());
+        else
+            GravarSemDescricao(ctx.db, st.vCodigoBarra, *r.op, *r.qtde);
     } catch (const data::ConnectionLost&) {
         throw; // connected again and run once more, or told as unconfirmed
     } catch (...) {
@@ -139,7 +158,9 @@ void SemConexao(ResultadoEntrada& r, const data::ConnectionLost& e) {
 } // namespace
 
 QString BuscaProduto(StationContext& ctx, const QString& vcodigobarra, bool* grade) {
-    ctx.station.ConectarDRAV();
+    // Counting without the back office leaves telling it to the entry.
+    ctx.station.ConectarDRAV(OfflineCounting() ? station::Station::Falha::Excecao
+                                               : station::Station::Falha::Caixa);
     if (ContemDrav(ctx.state.vCaminhoDados) &&
         ClassificarEntrada(vcodigobarra) != TipoEntrada::Codigo) {
         if (grade)
@@ -152,20 +173,34 @@ QString BuscaProduto(StationContext& ctx, const QString& vcodigobarra, bool* gra
 }
 
 // A server restart or a killed connection must not stop the counting: each database is
-// connected again at most once per entry; a second loss means the server cannot be reached now.
+// connected again at most once per entry; a second loss, or a server that did not answer in
+// time, means it cannot be reached now. Nothing of the entry is stored before its last
+// back-office call, so an entry that loses the back office can run again without it.
 ResultadoEntrada ProcessarEntrada(StationContext& ctx, const QString& textoDoCampo) {
+    data::CallLimit limite(ctx.db.DB_DAT, BackOfficeCallLimitMs());
+    const bool semElaPode = OfflineCounting();
+    bool comRetaguarda = !(semElaPode && ctx.station.semRetaguarda());
+    const auto seguirSem = [&](const data::ConnectionLost& e) {
+        if (!semElaPode || e.objectName() != ctx.db.DB_DAT.objectName())
+            return false;
+        ctx.station.setSemRetaguarda(true);
+        comRetaguarda = false;
+        return true;
+    };
     QStringList reconectados;
     for (;;) {
         ResultadoEntrada r;
         r.texto = textoDoCampo.trimmed();
         try {
-            Entrada(ctx, r);
+            Entrada(ctx, r, comRetaguarda);
             return r;
         } catch (const GravacaoNaoConfirmada& e) {
             NaoConfirmada(ctx, r, e);
             return r;
         } catch (const data::ConnectionLost& e) {
-            if (reconectados.contains(e.objectName())) {
+            if (reconectados.contains(e.objectName()) || e.timedOut()) {
+                if (seguirSem(e))
+                    continue;
                 SemConexao(r, e);
                 return r;
             }
@@ -175,6 +210,8 @@ ResultadoEntrada ProcessarEntrada(StationContext& ctx, const QString& textoDoCam
             try {
                 banco.connect();
             } catch (const data::ConnectionLost& f) {
+                if (seguirSem(f))
+                    continue;
                 SemConexao(r, f);
                 return r;
             }

@@ -8,8 +8,10 @@ struct StationContext;
 // One entry of the barcode field, taken from its text to its end: parsed, tested against the
 // barcode table and its check digit, looked up, recorded and the counted-rows list read afresh.
 // A connection lost on the way is connected again and the entry run once more, as long as
-// nothing of it was stored. What the entry came to is returned for the page to show; nothing
-// here touches a widget.
+// nothing of it was stored. While the back office cannot be reached (and counting without it is
+// on), a code that passes its check without the barcode table is stored without a description;
+// every back-office call has the configured limit. What the entry came to is returned for the
+// page to show; nothing here touches a widget.
 struct ResultadoEntrada {
     enum class Tipo {
         Vazia,         // nothing but blanks: nothing happens
@@ -31,6 +33,9 @@ struct ResultadoEntrada {
     bool grade = false;    // Nome: the search grid holds the products found
     bool gravacao = false; // the row's insert was tried: the status line shows the product
     bool gravada = true;   // false when that insert was refused
+    // The back office could not be asked: a row stored without its description, a code refused
+    // that only the barcode table could accept, a name search not made (`mensagem` says so).
+    bool semRetaguarda = false;
     QString mensagem;
 };
 

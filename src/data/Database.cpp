@@ -6,6 +6,7 @@
 #include "platform/DatabaseName.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace data {
@@ -25,19 +26,46 @@ void Database::removeTransaction(Transaction* t) {
                         transactions_.end());
 }
 
+Database::Watch::Watch(Database& db)
+    : db_(db), outermost_(db.watchDepth_++ == 0),
+      armed_(outermost_ ? db.att_.get() : nullptr, std::chrono::milliseconds(db.callLimitMs_)) {}
+
+Database::Watch::~Watch() {
+    --db_.watchDepth_;
+}
+
 void Database::connect() {
     if (connected())
         return;
     fb::ConnectParams params = credentials_ ? credentials_() : fb::ConnectParams{};
-    guard([&] { att_ = fb::Attachment::attach(mapDatabaseName(databaseName_), params); });
+    // There is no attachment to abort while the attach itself waits: the client gives up on a
+    // server that does not take the connection by itself, after whole seconds.
+    params.connectTimeout = (callLimitMs_ + 999) / 1000;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        guard([&] { att_ = fb::Attachment::attach(mapDatabaseName(databaseName_), params); });
+    } catch (const ConnectionLost& e) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (params.connectTimeout > 0 && !e.timedOut() &&
+            waited >= std::chrono::seconds(params.connectTimeout))
+            throw TimedOut(e, objectName_, databaseName_, params.connectTimeout * 1000);
+        throw;
+    }
 }
 
-void Database::failed(const fb::FbError& e) {
+void Database::failed(const fb::FbError& e, Watch& watch) {
+    if (watch.fired())
+        timedOut(e);
     // Called from the handler of `e`: a bare throw keeps whatever was raised.
     if (!e.isConnectionLoss() || dynamic_cast<const ConnectionLost*>(&e))
         throw;
     abandon();
     throw ConnectionLost(e, objectName_, databaseName_);
+}
+
+void Database::timedOut(const fb::FbError& e) {
+    abandon();
+    throw TimedOut(e, objectName_, databaseName_, callLimitMs_);
 }
 
 void Database::abandon() {
@@ -50,11 +78,12 @@ void Database::abandon() {
 bool Database::dropIfLost() {
     if (!connected())
         return false;
+    Watch watch(*this);
     try {
         att_.ping();
         return false;
     } catch (const fb::FbError& e) {
-        if (!e.isConnectionLoss())
+        if (!e.isConnectionLoss() && !watch.fired())
             throw;
         abandon();
     }
@@ -71,6 +100,7 @@ bool Database::renew() {
 void Database::disconnect() {
     if (!connected())
         return;
+    Watch watch(*this);
     std::exception_ptr firstError;
     for (Transaction* t : transactions_) {
         try {
@@ -82,9 +112,13 @@ void Database::disconnect() {
     }
     try {
         att_.detach();
-    } catch (const fb::FbError&) {
+    } catch (const fb::FbError& e) {
         // the attachment is released either way; a lost connection has nothing to detach
+        if (watch.fired())
+            timedOut(e);
     }
+    if (watch.fired())
+        timedOut(fb::FbError(QString(), {}));
     if (firstError)
         std::rethrow_exception(firstError);
 }

@@ -2,6 +2,7 @@
 
 #include "data/ConnectionLost.h"
 #include "data/fb/Attachment.h"
+#include "data/fb/Watchdog.h"
 
 #include <QString>
 #include <functional>
@@ -50,18 +51,40 @@ public:
     // True when it was lost.
     bool dropIfLost();
     // Runs `work` on this connection; a failure that is a lost connection abandons it and
-    // comes out as ConnectionLost, any other failure as it was.
+    // comes out as ConnectionLost, any other failure as it was. Work that outlasts the call
+    // limit is aborted and comes out as TimedOut.
     template <typename F> decltype(auto) guard(F&& work) {
+        Watch watch(*this);
         try {
             return work();
         } catch (const fb::FbError& e) {
-            failed(e);
+            failed(e, watch);
         }
     }
 
+    // How long one call may wait for the server (the attach included), in milliseconds; 0
+    // waits as long as the server and the network take.
+    int callLimit() const { return callLimitMs_; }
+    void setCallLimit(int ms) { callLimitMs_ = ms; }
+
 private:
     friend class Transaction;
-    [[noreturn]] void failed(const fb::FbError& e);
+    // The outermost call on the connection is watched; calls made inside it share its limit.
+    class Watch {
+    public:
+        explicit Watch(Database& db);
+        ~Watch();
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+        bool fired() { return armed_.fired(); }
+
+    private:
+        Database& db_;
+        bool outermost_;
+        fb::Watchdog::Armed armed_;
+    };
+    [[noreturn]] void failed(const fb::FbError& e, Watch& watch);
+    [[noreturn]] void timedOut(const fb::FbError& e);
     void addTransaction(Transaction* t) { transactions_.push_back(t); }
     void removeTransaction(Transaction* t);
 
@@ -70,6 +93,21 @@ private:
     CredentialsProvider credentials_;
     fb::Attachment att_;
     std::vector<Transaction*> transactions_;
+    int callLimitMs_ = 0;
+    int watchDepth_ = 0;
+};
+
+// The call limit of a connection for one scope: set on entry, the previous one back on exit.
+class CallLimit {
+public:
+    CallLimit(Database& db, int ms) : db_(db), previous_(db.callLimit()) { db.setCallLimit(ms); }
+    ~CallLimit() { db_.setCallLimit(previous_); }
+    CallLimit(const CallLimit&) = delete;
+    CallLimit& operator=(const CallLimit&) = delete;
+
+private:
+    Database& db_;
+    int previous_;
 };
 
 } // namespace data

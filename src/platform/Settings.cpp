@@ -37,6 +37,22 @@ QString BackupFolder() {
     return ConfigValue(QStringLiteral("Pasta_Backup"));
 }
 
+int BackOfficeCallLimitMs() {
+    QString text = ConfigValue(QStringLiteral("Tempo_Limite_Retaguarda")).trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    // A value that is not a positive number of seconds keeps the default rather than taking
+    // the limit away.
+    if (!ok || seconds <= 0 || seconds > 3600)
+        return 2000;
+    return qMax(100, int(seconds * 1000));
+}
+
+bool OfflineCounting() {
+    return ConfigValue(QStringLiteral("Contagem_Offline")).trimmed() != QLatin1String("0");
+}
+
 QString DatabaseUser() {
     return valueOr("Usuario_Banco", "SYSDBA");
 }

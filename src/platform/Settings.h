@@ -19,6 +19,13 @@ QString MissingConfigNotice();
 // Folder for the back office's backups ([DADOS] Pasta_Backup); empty when not set.
 QString BackupFolder();
 
+// How long one back-office call made while counting may wait for the server, in milliseconds
+// ([DADOS] Tempo_Limite_Retaguarda, in seconds, decimals allowed; default 2).
+int BackOfficeCallLimitMs();
+// Whether counting goes on while the back office cannot be reached ([DADOS] Contagem_Offline;
+// "0" turns it off, anything else or nothing keeps it on).
+bool OfflineCounting();
+
 // Credentials; never log or show them.
 QString DatabaseUser();
 QString DatabasePassword();

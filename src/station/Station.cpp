@@ -18,19 +18,43 @@ Station::Station(data::TravunoData& db, ModuleState& state, MessageBoxes& boxes)
     : db_(db), state_(state), boxes_(boxes) {}
 
 std::optional<QString> Station::Abrir() {
-    ConectarDRAV();
+    // Start-up is on the operator's path: the back office gets the counting's limit. A station
+    // that may count without it starts without it.
+    data::CallLimit limite(db_.DB_DAT, BackOfficeCallLimitMs());
+    const bool semElaPode = OfflineCounting();
+    const auto conectar = [&] {
+        try {
+            ConectarDRAV(semElaPode ? Falha::Excecao : Falha::Caixa);
+        } catch (const data::ConnectionLost& e) {
+            if (!semElaPode || e.objectName() != db_.DB_DAT.objectName())
+                throw;
+            setSemRetaguarda(true);
+        }
+    };
+    conectar();
     if (ConectarContagem().has_value())
         return kCountNotFound + db_.DBTRAVUNO.databaseName();
-    ConectarDRAV();
+    if (!semRetaguarda_)
+        conectar();
     return std::nullopt;
 }
 
 void Station::PrepararContagem() {
     db_.TQPesq.open();
+    if (semRetaguarda_)
+        return;
+    data::CallLimit limite(db_.DB_DAT, BackOfficeCallLimitMs());
     ATualizar_Generator();
 }
 
-void Station::ConectarDRAV() {
+void Station::setSemRetaguarda(bool sem) {
+    if (sem == semRetaguarda_)
+        return;
+    semRetaguarda_ = sem;
+    emit semRetaguardaChanged(sem);
+}
+
+void Station::ConectarDRAV(Falha falha) {
     db_.DB_DAT.disconnect();
     db_.Transaction.deactivate();
 
@@ -47,6 +71,8 @@ void Station::ConectarDRAV() {
         db_.DB_DAT.connect();
         db_.IBTransaction1.start();
     } catch (...) {
+        if (falha == Falha::Excecao)
+            throw;
         // Goes on: the company-name question below meets the same failure and ends the caller.
         // Without a configuration file the box also says which file to create.
         boxes_.error(kServerNotFound + state_.vCaminhoDados + MissingConfigNotice());

@@ -34,11 +34,18 @@ public:
     // date.
     void PrepararContagem();
 
+    // How an unreachable back office is told: a box (then the company-name question raises the
+    // client's error), or only the error raised, for a caller that goes on without it.
+    enum class Falha { Caixa, Excecao };
     // Reconnects the back office after a fresh read of the configuration, reads the company
     // name and, on a DRAV back office, brings the TEMP generator up to date and registers this
-    // station's count database while the registry is empty. An unreachable back office is
-    // reported in a box and the company-name question then raises the client's error.
-    void ConectarDRAV();
+    // station's count database while the registry is empty.
+    void ConectarDRAV(Falha falha = Falha::Caixa);
+
+    // Counting goes on without the back office while it cannot be reached (see
+    // OfflineCounting()); this says whether it is so now.
+    bool semRetaguarda() const { return semRetaguarda_; }
+    void setSemRetaguarda(bool sem);
     // Sets TEMP_NREG_GEN to the highest NREG of TEMP (left alone while TEMP is empty), in one
     // request to the server.
     QString ATualizar_Generator();
@@ -57,6 +64,8 @@ signals:
     // The back office is of the DRAV kind: the ZQ page is not for it.
     void dravConfigured();
     void acessoChanged(bool aberto);
+    // The back office could not be reached (true), or answers again (false).
+    void semRetaguardaChanged(bool sem);
 
 private:
     void RegistrarTerminalProprio();
@@ -65,6 +74,7 @@ private:
     ModuleState& state_;
     MessageBoxes& boxes_;
     bool acesso_ = false;
+    bool semRetaguarda_ = false;
 };
 
 } // namespace station

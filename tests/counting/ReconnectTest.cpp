@@ -141,8 +141,10 @@ TEST_F(Reconnect, ServerRestartBetweenTwoScans) {
         countDb = server.databaseName(QStringLiteral("TRAVUNO"));
         data::createDatabase(backOffice, data::DatabaseKind::Drav, true, testdb::credentials());
         data::createDatabase(countDb, data::DatabaseKind::Count, false, testdb::credentials());
+        // Counting without the back office off: each scan gets its box while it is away.
         writeConfig({{QStringLiteral("Caminho_Dados"), backOffice},
-                     {QStringLiteral("Caminho_Travuno"), countDb}});
+                     {QStringLiteral("Caminho_Travuno"), countDb},
+                     {QStringLiteral("Contagem_Offline"), QStringLiteral("0")}});
         TFrTravuno& w = openShown();
         CountingPage& page = *w.TabSheet1;
         keyboard::scan(QStringLiteral("7891000100103"));

@@ -17,6 +17,8 @@ Firebird::IXpbBuilder* buildDpb(Status& st, const ConnectParams& p, const QStrin
     dpb->insertString(st.get(), isc_dpb_password, p.password.toUtf8().constData());
     dpb->insertString(st.get(), isc_dpb_lc_ctype, p.charset.toUtf8().constData());
     dpb->insertInt(st.get(), isc_dpb_sql_dialect, 3);
+    if (p.connectTimeout > 0)
+        dpb->insertInt(st.get(), isc_dpb_connect_timeout, p.connectTimeout);
     if (!pageCharset.isEmpty())
         dpb->insertString(st.get(), isc_dpb_set_db_charset, pageCharset.toUtf8().constData());
     if (st->getState() & Firebird::IStatus::STATE_ERRORS) {

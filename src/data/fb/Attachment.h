@@ -9,6 +9,8 @@ struct ConnectParams {
     QString user;
     QString password;
     QString charset = QStringLiteral("UTF8");
+    // Seconds the client waits for a remote server to take the connection; 0: its own default.
+    int connectTimeout = 0;
 };
 
 // One attachment to a database. Move-only; a live attachment left behind is detached (or at

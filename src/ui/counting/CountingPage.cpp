@@ -3,10 +3,13 @@
 #include "counting/Contagem.h"
 #include "counting/Entrada.h"
 #include "counting/FluxoEntrada.h"
+#include "counting/ContagemSemRetaguarda.h"
 #include "counting/Produto.h"
+#include "counting/RetornoRetaguarda.h"
 #include "data/ConnectionLost.h"
 #include "data/TravunoData.h"
 #include "platform/Alarm.h"
+#include "platform/Settings.h"
 #include "station/SemConexao.h"
 #include "station/Station.h"
 #include "ui/DataSetModel.h"
@@ -34,6 +37,10 @@ namespace {
 
 const QString kNaoEncontrado = QStringLiteral("CÓDIGO DE BARRA NÃO ENCONTRADO");
 const QString kErroGravar = QStringLiteral("Erro ao lançar produto, VERIFIQUE!");
+const QString kGravadaSemDescricao =
+    QStringLiteral("Gravado sem descrição: retaguarda sem conexão");
+// Tries of the back office while it is away, never closer than this.
+constexpr std::chrono::seconds kIntervaloRetaguarda(3);
 const QColor kNavy(0, 0, 128);
 
 // The barcode field. The entry handler runs while the field is losing the focus and gives the
@@ -224,6 +231,18 @@ CountingPage::CountingPage(StationContext& ctx, QWidget* parent) : QWidget(paren
     DBGrid6->installEventFilter(this);
     DBGrid6->hide();
 
+    LabelRetaguarda = Rotulo("LabelRetaguarda", QString(), this, {16, 468, 606, 28},
+                             Fonte(16, true));
+    LabelRetaguarda->hide();
+    retorno_ = new RetornoRetaguarda(kIntervaloRetaguarda, this);
+    connect(retorno_, &RetornoRetaguarda::respondeu, this, &CountingPage::RetaguardaRespondeu,
+            Qt::QueuedConnection);
+    connect(&ctx_.station, &station::Station::semRetaguardaChanged, this, [this](bool sem) {
+        if (sem)
+            ProcurarRetaguarda();
+        MostrarRetaguarda();
+    });
+
     FocusEvents::install(
         EDCodigoBarra, [this] { EDCodigoBarraEnter(); }, [this] { EDCodigoBarraExit(); });
     FocusEvents::install(EdPesqBarra, nullptr, [this] { EdPesqBarraExit(); });
@@ -310,7 +329,17 @@ void CountingPage::Mostrar(const ResultadoEntrada& r) {
         Label61->setText(*r.digito);
     if (r.grade)
         MostrarGrade();
-    if (r.gravacao) {
+    if (r.gravacao && r.semRetaguarda) {
+        // Not a code the back office lacks: it was not asked.
+        Label11->setText(kGravadaSemDescricao);
+        if (r.gravada) {
+            ++semDescricao_;
+            ProcurarRetaguarda();
+            MostrarRetaguarda();
+        }
+        if (!r.gravada)
+            ErroAoGravar();
+    } else if (r.gravacao) {
         Label11->setText(r.produto);
         if (r.produto.isEmpty()) {
             Pintar(Label11, Qt::red);
@@ -325,6 +354,14 @@ void CountingPage::Mostrar(const ResultadoEntrada& r) {
     case Tipo::Vazia:
         return;
     case Tipo::Nome:
+        if (r.semRetaguarda) {
+            // No search: the word stays in the field for when the back office is back.
+            Pintar(Label11, Qt::red);
+            Label11->setText(r.mensagem);
+            ctx_.alarm.play();
+            EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         Label11->setText(r.produto);
         return;
     case Tipo::Rejeitada:
@@ -468,4 +505,54 @@ void CountingPage::MostrarStatus(const QString& texto) {
 
 void CountingPage::LimparDigito() {
     Label61->clear();
+}
+
+void CountingPage::VerificarSemDescricao() {
+    semDescricao_ = ContarSemDescricao(ctx_.db);
+    if (semDescricao_ > 0 || ctx_.station.semRetaguarda())
+        ProcurarRetaguarda();
+    MostrarRetaguarda();
+}
+
+void CountingPage::ProcurarRetaguarda() {
+    retorno_->solicitar({ctx_.db.DB_DAT.databaseName(), ctx_.db.DBTRAVUNO.databaseName(),
+                         BackOfficeCallLimitMs()});
+}
+
+void CountingPage::RetaguardaRespondeu(bool alcancada, int semDescricao) {
+    if (!alcancada)
+        return; // tried again by itself
+    ctx_.station.setSemRetaguarda(false);
+    if (semDescricao >= 0 && semDescricao != semDescricao_) {
+        // The list shows the descriptions just written.
+        if (ctx_.db.TQPesq.active()) {
+            Guarded(ctx_.boxes, [this] {
+                ctx_.db.TQPesq.close();
+                ctx_.db.TQPesq.open();
+            });
+        }
+        semDescricao_ = semDescricao;
+    }
+    // Rows stored while this try was on their way wait for the next one.
+    if (semDescricao_ > 0)
+        ProcurarRetaguarda();
+    MostrarRetaguarda();
+}
+
+// Nothing while all is well; red while the back office is away.
+void CountingPage::MostrarRetaguarda() {
+    const bool sem = ctx_.station.semRetaguarda();
+    if (!sem && semDescricao_ <= 0) {
+        LabelRetaguarda->hide();
+        return;
+    }
+    QString texto = sem ? QStringLiteral("Retaguarda: sem conexão")
+                        : QStringLiteral("Retaguarda: completando descrições");
+    if (semDescricao_ > 0)
+        texto += semDescricao_ == 1
+                     ? QStringLiteral(" — 1 leitura sem descrição")
+                     : QStringLiteral(" — %1 leituras sem descrição").arg(semDescricao_);
+    Pintar(LabelRetaguarda, sem ? Qt::red : kNavy);
+    LabelRetaguarda->setText(texto);
+    LabelRetaguarda->show();
 }

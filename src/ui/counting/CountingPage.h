@@ -12,6 +12,7 @@ class QGroupBox;
 class QTableView;
 class QFrame;
 class DataSetModel;
+class RetornoRetaguarda;
 struct ResultadoEntrada;
 class QResizeEvent;
 
@@ -44,6 +45,9 @@ public:
     QTableView* DBGrid6 = nullptr;
     DataSetModel* DSPesq = nullptr;
     DataSetModel* DSPesquisa = nullptr;
+    // The back office's state, shown only when it cannot be reached or rows still wait for
+    // their descriptions.
+    QLabel* LabelRetaguarda = nullptr;
 
     // Handlers and operations.
     void EDCodigoBarraEnter();
@@ -63,6 +67,9 @@ public:
     // What the window asks of the page.
     void MostrarStatus(const QString& texto); // the status line, painted at once
     void LimparDigito();
+    // After start-up: rows of the count database still without descriptions are counted, and
+    // completed in the background.
+    void VerificarSemDescricao();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -75,9 +82,14 @@ private:
     void MostrarGrade();
     void ErroAoGravar();
     void Escolher();
+    void MostrarRetaguarda();
+    void ProcurarRetaguarda();
+    void RetaguardaRespondeu(bool alcancada, int semDescricao);
 
     StationContext& ctx_;
     bool saindo_ = false;
+    RetornoRetaguarda* retorno_ = nullptr;
+    int semDescricao_ = 0; // rows of the count database still without their descriptions
     // Keys pressed while the search grid had the focus: only their release may pick.
     QSet<int> teclasNaGrade_;
 };
