@@ -8,13 +8,29 @@
 
 namespace data {
 
+namespace {
+
+// Letting go never waits for a server that does not answer: detached within the limit (a
+// default one when the connection followed had none), or at least released.
+void Detach(fb::Attachment& att, int limitMs) {
+    fb::Watchdog::Armed watch(att.get(), std::chrono::milliseconds(limitMs > 0 ? limitMs : 5000));
+    try {
+        att.detach();
+    } catch (const fb::FbError&) {
+        // released all the same
+    }
+}
+
+} // namespace
+
 void KeepOpen::follow(const Database& db) {
     if (!enabled_ || !db.connected()) {
         release();
         return;
     }
     // As long as the connection followed may wait for the server, and no longer.
-    const std::chrono::milliseconds limit(db.callLimit());
+    limitMs_ = db.callLimit();
+    const std::chrono::milliseconds limit(limitMs_);
     if (holding() && name_ == db.databaseName()) {
         fb::Watchdog::Armed watch(att_.get(), limit);
         try {
@@ -42,12 +58,15 @@ void KeepOpen::follow(const Database& db) {
     } catch (const std::exception&) {
         name_.clear(); // not held; the station works all the same
     }
+    Detach(old, limitMs_);
 }
 
 void KeepOpen::release() {
-    // Detached, or at least released when the server is gone; it held no transaction.
+    // Detached, or at least released when the server is gone or does not answer in time; it
+    // held no transaction.
     fb::Attachment gone = std::move(att_);
     name_.clear();
+    Detach(gone, limitMs_);
 }
 
 void KeepOpen::setEnabled(bool on) {

@@ -35,6 +35,7 @@ public:
 private:
     Database::CredentialsProvider credentials_;
     fb::Attachment att_;
+    int limitMs_ = 0; // the limit of the connection followed when it was last followed
     QString name_;
     bool enabled_ = true;
 };

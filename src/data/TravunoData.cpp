@@ -16,6 +16,8 @@ const QString TravunoData::kTerminalSql =
 
 namespace {
 
+constexpr int kClosingLimitMs = 5000;
+
 fb::ConnectParams configuredCredentials() {
     fb::ConnectParams p;
     p.user = DatabaseUser();
@@ -90,6 +92,9 @@ std::optional<QString> TravunoData::ApontarContagem(const QString& nome) {
 TravunoData::~TravunoData() {
     keepBackOfficeOpen.release();
     for (Database* db : {&DBTRAVUNO, &DB_DAT}) {
+        // Closing never waits for a server that does not answer.
+        if (db->callLimit() <= 0)
+            db->setCallLimit(kClosingLimitMs);
         try {
             db->disconnect();
         } catch (...) {

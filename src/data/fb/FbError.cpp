@@ -19,7 +19,7 @@ bool FbError::hasCode(long code) const {
 bool FbError::isConnectionLoss() const {
     return hasCode(isc_network_error) || hasCode(isc_net_read_err) || hasCode(isc_net_write_err) ||
            hasCode(isc_conn_lost) || hasCode(isc_lost_db_connection) || hasCode(isc_att_shutdown) ||
-           hasCode(isc_shutdown) || hasCode(isc_bad_db_handle);
+           hasCode(isc_shutdown) || hasCode(isc_bad_db_handle) || hasCode(isc_connect_reject);
 }
 
 bool FbError::isTextTheColumnCannotHold() const {

@@ -19,7 +19,8 @@ public:
     long gdsCode() const { return codes_.empty() ? 0 : codes_.front(); }
     bool hasCode(long code) const;
     // The connection itself is gone or cannot be made (network failure, server or database
-    // shutdown, attachment killed): nothing left to end cleanly.
+    // shutdown, attachment killed, a server that did not take the connection in time): nothing
+    // left to end cleanly.
     bool isConnectionLoss() const;
     // A text the column it meets cannot hold: longer than the column, or with a character the
     // column's character set lacks.

@@ -31,6 +31,23 @@
 
 namespace {
 
+// How long one call of a command may wait for a server: the back office, or a terminal's count
+// database across the shop's network. A question or a short change...
+constexpr int kLimiteConsulta = 15000;
+// ...and a call of a long run (the feed, the preview, the search, the backup), which may read
+// or change many rows at once.
+constexpr int kLimiteLongo = 60000;
+
+// Both connections with one limit for the length of a command.
+class Limites {
+public:
+    Limites(StationContext& ctx, int ms) : dados_(ctx.db.DB_DAT, ms), contagem_(ctx.db.DBTRAVUNO, ms) {}
+
+private:
+    data::CallLimit dados_;
+    data::CallLimit contagem_;
+};
+
 // Whatever is typed or pasted comes out in upper case.
 class MaiusculasValidator : public QValidator {
 public:
@@ -236,26 +253,28 @@ void ProcessingPage::construirLayout() {
 
 void ProcessingPage::ligarEventos() {
     // Every command starts on connections the server still knows (never in the middle of a
-    // run, which keeps the ones it has).
-    auto ligar = [this](QPushButton* b, void (ProcessingPage::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] {
+    // run, which keeps the ones it has), and no call of it waits for a silent server longer
+    // than its limit.
+    auto ligar = [this](QPushButton* b, void (ProcessingPage::*handler)(), int limiteMs) {
+        connect(b, &QPushButton::clicked, this, [this, handler, limiteMs] {
             Guarded(ctx_.boxes, [&] {
+                const Limites limites(ctx_, limiteMs);
                 if (!busy_)
                     RenovarConexoes(ctx_.db, pagina());
                 (this->*handler)();
             });
         });
     };
-    ligar(BTAdicionar, &ProcessingPage::BTAdicionarClick);
-    ligar(Button3, &ProcessingPage::Button3Click);
-    ligar(Button5, &ProcessingPage::Button5Click);
-    ligar(Button7, &ProcessingPage::Button7Click);
-    ligar(BTVisalizar, &ProcessingPage::BTVisalizarClick);
-    ligar(Button4, &ProcessingPage::Button4Click);
-    ligar(Button10, &ProcessingPage::Button10Click);
-    ligar(BTFazerBackup, &ProcessingPage::BTFazerBackupClick);
-    ligar(BTExportar, &ProcessingPage::BTExportarClick);
-    ligar(BTConferirEstoque, &ProcessingPage::BTConferirEstoqueClick);
+    ligar(BTAdicionar, &ProcessingPage::BTAdicionarClick, kLimiteConsulta);
+    ligar(Button3, &ProcessingPage::Button3Click, kLimiteConsulta);
+    ligar(Button5, &ProcessingPage::Button5Click, kLimiteConsulta);
+    ligar(Button7, &ProcessingPage::Button7Click, kLimiteConsulta);
+    ligar(BTVisalizar, &ProcessingPage::BTVisalizarClick, kLimiteConsulta);
+    ligar(Button4, &ProcessingPage::Button4Click, kLimiteLongo);
+    ligar(Button10, &ProcessingPage::Button10Click, kLimiteLongo);
+    ligar(BTFazerBackup, &ProcessingPage::BTFazerBackupClick, kLimiteLongo);
+    ligar(BTExportar, &ProcessingPage::BTExportarClick, kLimiteConsulta);
+    ligar(BTConferirEstoque, &ProcessingPage::BTConferirEstoqueClick, kLimiteLongo);
     FocusEvents::install(Edit9, {}, [this] { Guarded(ctx_.boxes, [this] { Edit9Exit(); }); });
 }
 
@@ -307,6 +326,7 @@ void ProcessingPage::TabSheet2Show() {
     // A run in progress keeps its connections: reconnecting now would commit half a terminal.
     if (busy_)
         return;
+    const Limites limites(ctx_, kLimiteConsulta);
     if (PrepararProcessamento(ctx_, pagina()) == TipoRegistro::Drav)
         return;
     PageControl2->setTabVisible(PageControl2->indexOf(TabSheet3), false);
