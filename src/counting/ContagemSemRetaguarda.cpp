@@ -51,7 +51,8 @@ void GravarSemDescricao(data::TravunoData& db, const QString& codigobarra, const
                         const QString& qtde) {
     CriarTabelaQuandoFalta(db);
     GravarContagem(db, codigobarra, op, qtde, QString(), [&db](const QString& nreg) {
-        Executar(db.TBContagem, QStringLiteral("insert into CONTAGEM_PENDENTE (NREG) values (:nreg)"),
+        Executar(db.TBContagem,
+                 QStringLiteral("insert into CONTAGEM_PENDENTE (NREG) values (:nreg)"),
                  {{QStringLiteral("nreg"), nreg}});
     });
 }
@@ -100,9 +101,10 @@ int CompletarDescricoes(data::TravunoData& db, ModuleState& state,
         }
         data::RollbackGuard unidade(db.IBTransaction3);
         if (!descricao.isEmpty())
-            Executar(db.TBContagem,
-                     QStringLiteral("update CONTAGEM set DESCRICAO = :descricao where NREG = :nreg"),
-                     {{QStringLiteral("descricao"), descricao}, {QStringLiteral("nreg"), nreg}});
+            Executar(
+                db.TBContagem,
+                QStringLiteral("update CONTAGEM set DESCRICAO = :descricao where NREG = :nreg"),
+                {{QStringLiteral("descricao"), descricao}, {QStringLiteral("nreg"), nreg}});
         Executar(db.TBContagem, QStringLiteral("delete from CONTAGEM_PENDENTE where NREG = :nreg"),
                  {{QStringLiteral("nreg"), nreg}});
         unidade.commit();

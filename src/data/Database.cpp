@@ -83,7 +83,9 @@ bool Database::dropIfLost() {
         att_.ping();
         return false;
     } catch (const fb::FbError& e) {
-        if (!e.isConnectionLoss() && !watch.fired())
+        if (watch.fired())
+            timedOut(e); // making it again would wait as long
+        if (!e.isConnectionLoss())
             throw;
         abandon();
     }

@@ -48,7 +48,7 @@ public:
     // reached.
     bool renew();
     // The same question, but a lost connection is only let go of (abandon), not made again.
-    // True when it was lost.
+    // True when it was lost; a server silent past the call limit raises TimedOut.
     bool dropIfLost();
     // Runs `work` on this connection; a failure that is a lost connection abandons it and
     // comes out as ConnectionLost, any other failure as it was. Work that outlasts the call

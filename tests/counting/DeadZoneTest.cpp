@@ -6,12 +6,14 @@
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
 #include "ui/counting/CountingPage.h"
+#include "ui/processing/ProcessingPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -114,9 +116,9 @@ TEST_F(DeadZone, SilentLinkMidCountThenBack) {
 
     proxy->setBlackhole(false);
     ASSERT_TRUE(comesBack()) << page().LabelRetaguarda->text().toStdString();
-    EXPECT_EQ(rows(), QStringList({"7891000100103|AÇÚCAR CRISTAL 1KG",
-                                   "7896025117105|FEIJÃO CARIOCA 1KG",
-                                   "7891543012031|ARROZ AGULHINHA TIPO 1 5KG", "0000000000123|"}));
+    EXPECT_EQ(rows(),
+              QStringList({"7891000100103|AÇÚCAR CRISTAL 1KG", "7896025117105|FEIJÃO CARIOCA 1KG",
+                           "7891543012031|ARROZ AGULHINHA TIPO 1 5KG", "0000000000123|"}));
     EXPECT_EQ(marks(), "0");
 
     page().EDCodigoBarra->clear();
@@ -161,14 +163,32 @@ TEST_F(DeadZone, OfflineCountingOffKeepsTheBoxPerScan) {
         SCOPED_TRACE(scan);
         EXPECT_LT(timedScan(QStringLiteral("7896025117105")), kLimitMs + kMarginMs);
         ASSERT_EQ(boxes.shown.size(), 1) << shown().toStdString();
-        EXPECT_TRUE(boxes.shown[0].contains(QStringLiteral("retaguarda")))
-            << shown().toStdString();
+        EXPECT_TRUE(boxes.shown[0].contains(QStringLiteral("retaguarda"))) << shown().toStdString();
         EXPECT_EQ(page().EDCodigoBarra->text(), QStringLiteral("7896025117105"));
         boxes.shown.clear();
         page().EDCodigoBarra->clear();
     }
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_TRUE(page().LabelRetaguarda->isHidden());
+}
+
+// A command of the processing page says which database did not answer, and in how long.
+TEST_F(DeadZone, ProcessingCommandHasItsLimit) {
+    configure();
+    start();
+    window->EditSenhaEntrada->setText(QStringLiteral("korb6214"));
+    window->Button14Click();
+    window->PageControl1->setCurrentWidget(window->TabSheet2);
+    ASSERT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
+    proxy->setBlackhole(true);
+    QElapsedTimer t;
+    t.start();
+    QTest::mouseClick(window->TabSheet2->BTVisalizar, Qt::LeftButton);
+    EXPECT_LT(t.elapsed(), 15000 + kMarginMs);
+    ASSERT_EQ(boxes.shown.size(), 1) << shown().toStdString();
+    EXPECT_TRUE(boxes.shown[0].contains(QStringLiteral("banco da retaguarda")));
+    EXPECT_TRUE(boxes.shown[0].contains(QStringLiteral("Sem resposta em 15 s")))
+        << shown().toStdString();
 }
 
 } // namespace
