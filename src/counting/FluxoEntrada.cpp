@@ -25,8 +25,8 @@ const QString kInvalido = QStringLiteral("Código de Barra inválido, verifique!
 const QString kTenteDeNovo =
     QStringLiteral("A leitura não foi gravada: tecle Enter para tentar de novo.");
 const QString kSemRetaguarda = QStringLiteral("Sem conexão com a retaguarda.");
-const QString kNomeSemRetaguarda = QStringLiteral(
-    "A pesquisa por nome precisa da retaguarda, que está sem conexão.");
+const QString kNomeSemRetaguarda =
+    QStringLiteral("A pesquisa por nome precisa da retaguarda, que está sem conexão.");
 const QString kNaoConfirmada = QStringLiteral(
     "Não foi possível confirmar a última leitura: a conexão com o banco de contagem caiu "
     "durante a gravação.\rConfira na lista se ela foi gravada antes de ler o código de novo.");

@@ -43,7 +43,8 @@ public:
 private:
     static QString message(int limitMs) {
         return QStringLiteral("Sem resposta em %1 s: tempo de espera esgotado.")
-            .arg(QString::number(limitMs / 1000.0, 'g', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
+            .arg(QString::number(limitMs / 1000.0, 'g', 3)
+                     .replace(QLatin1Char('.'), QLatin1Char(',')));
     }
     static std::vector<long> codes(const fb::FbError& cause) {
         return cause.gdsCode() ? std::vector<long>{cause.gdsCode()} : std::vector<long>{};

@@ -1,9 +1,9 @@
 #include "ui/counting/CountingPage.h"
 
 #include "counting/Contagem.h"
+#include "counting/ContagemSemRetaguarda.h"
 #include "counting/Entrada.h"
 #include "counting/FluxoEntrada.h"
-#include "counting/ContagemSemRetaguarda.h"
 #include "counting/Produto.h"
 #include "counting/RetornoRetaguarda.h"
 #include "data/ConnectionLost.h"
@@ -231,8 +231,8 @@ CountingPage::CountingPage(StationContext& ctx, QWidget* parent) : QWidget(paren
     DBGrid6->installEventFilter(this);
     DBGrid6->hide();
 
-    LabelRetaguarda = Rotulo("LabelRetaguarda", QString(), this, {16, 468, 606, 28},
-                             Fonte(16, true));
+    LabelRetaguarda =
+        Rotulo("LabelRetaguarda", QString(), this, {16, 468, 606, 28}, Fonte(16, true));
     LabelRetaguarda->hide();
     retorno_ = new RetornoRetaguarda(kIntervaloRetaguarda, this);
     connect(retorno_, &RetornoRetaguarda::respondeu, this, &CountingPage::RetaguardaRespondeu,
@@ -515,8 +515,8 @@ void CountingPage::VerificarSemDescricao() {
 }
 
 void CountingPage::ProcurarRetaguarda() {
-    retorno_->solicitar({ctx_.db.DB_DAT.databaseName(), ctx_.db.DBTRAVUNO.databaseName(),
-                         BackOfficeCallLimitMs()});
+    retorno_->solicitar(
+        {ctx_.db.DB_DAT.databaseName(), ctx_.db.DBTRAVUNO.databaseName(), BackOfficeCallLimitMs()});
 }
 
 void CountingPage::RetaguardaRespondeu(bool alcancada, int semDescricao) {

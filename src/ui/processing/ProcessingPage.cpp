@@ -41,7 +41,8 @@ constexpr int kLimiteLongo = 60000;
 // Both connections with one limit for the length of a command.
 class Limites {
 public:
-    Limites(StationContext& ctx, int ms) : dados_(ctx.db.DB_DAT, ms), contagem_(ctx.db.DBTRAVUNO, ms) {}
+    Limites(StationContext& ctx, int ms)
+        : dados_(ctx.db.DB_DAT, ms), contagem_(ctx.db.DBTRAVUNO, ms) {}
 
 private:
     data::CallLimit dados_;
