@@ -19,7 +19,7 @@ bool TemTabela(data::TravunoData& db) {
     const QString achou = data::SingleValue(
         db.TBContagem,
         QStringLiteral("select 1 as ACHOU from rdb$relations where rdb$relation_name = :nome"),
-        QStringLiteral("ACHOU"), {{QStringLiteral("nome"), kTabela}});
+        {{QStringLiteral("nome"), kTabela}});
     db.TBContagem.close();
     return !achou.isEmpty();
 }
@@ -61,8 +61,7 @@ int ContarSemDescricao(data::TravunoData& db) {
     if (!TemTabela(db))
         return 0;
     const QString n = data::SingleValue(
-        db.TBContagem, QStringLiteral("select count(*) as N from CONTAGEM_PENDENTE"),
-        QStringLiteral("N"));
+        db.TBContagem, QStringLiteral("select count(*) as N from CONTAGEM_PENDENTE"));
     db.TBContagem.close();
     return n.toInt();
 }
