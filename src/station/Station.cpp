@@ -71,8 +71,16 @@ void Station::ConectarDRAV(Falha falha) {
         db_.DB_DAT.connect();
         db_.IBTransaction1.start();
     } catch (...) {
-        if (falha == Falha::Excecao)
-            throw;
+        // Only a server that cannot be reached is left to the caller; any other failure (a
+        // missing file, a refused login) is told as always.
+        if (falha == Falha::Excecao) {
+            try {
+                throw;
+            } catch (const data::ConnectionLost&) {
+                throw;
+            } catch (...) {
+            }
+        }
         // Goes on: the company-name question below meets the same failure and ends the caller.
         // Without a configuration file the box also says which file to create.
         boxes_.error(kServerNotFound + state_.vCaminhoDados + MissingConfigNotice());
