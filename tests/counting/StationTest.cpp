@@ -88,6 +88,31 @@ TEST_F(StationTest, RecordingFailureKeepsWhatWasCounted) {
                            QStringLiteral("7891543012031|+|1.0000|ARROZ AGULHINHA TIPO 1 5KG")}));
 }
 
+// A commit the count database refuses (a rule of its own): what the entry inserted is undone,
+// so that the next entry's commit does not store it after all.
+TEST_F(StationTest, RefusedCommitLeavesNothingForTheNextEntry) {
+    testdb::exec(countDb,
+                 {QStringLiteral("create exception RECUSADA 'recusada'"),
+                  QStringLiteral("create trigger RECUSA on transaction commit as begin if (exists "
+                                 "(select 1 from CONTAGEM where CODIGOBARRA = '7896025117105')) "
+                                 "then exception RECUSADA; end")});
+    // Attached again, so that the station runs the new rule.
+    db.DBTRAVUNO.disconnect();
+    db.DBTRAVUNO.connect();
+    db.Transaction.start();
+    db.TQPesq.open();
+
+    scan(QStringLiteral("7896025117105"));
+    EXPECT_EQ(boxes.shown,
+              QStringList{QStringLiteral("error: Erro ao lançar produto, VERIFIQUE!")});
+    expectReady(*page);
+    boxes.shown.clear();
+    scan(QStringLiteral("7891543012031"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(counted(),
+              QStringList{QStringLiteral("7891543012031|+|1.0000|ARROZ AGULHINHA TIPO 1 5KG")});
+}
+
 struct LocaleCase {
     QLocale::Language language;
     QLocale::Territory territory;
