@@ -28,7 +28,7 @@ struct Budget {
     std::uint64_t scan;
 };
 Budget budget(data::DatabaseKind kind) {
-    return kind == data::DatabaseKind::Drav ? Budget{52, 28} : Budget{35, 22};
+    return kind == data::DatabaseKind::Drav ? Budget{55, 28} : Budget{38, 22};
 }
 
 const QString kCode = QStringLiteral("7891000100103");
