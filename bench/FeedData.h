@@ -11,6 +11,7 @@
 #include "consolidation/TerminalRegistry.h"
 #include "consolidation/UnregisteredFile.h"
 #include "data/DatabaseCreator.h"
+#include "data/NamedParams.h"
 #include "data/TravunoData.h"
 #include "data/fb/Attachment.h"
 #include "data/fb/Statement.h"
@@ -93,6 +94,8 @@ public:
     explicit YesBoxes(bool quiet = false) : quiet_(quiet) {}
     void error(const QString& t) override { failed("error", t); }
     bool question(const QString&) override { return true; }
+    // feeds every row each time, as the measured runs repeat the same count
+    int choose(const QString&, const QStringList&) override { return 1; }
     void message(const QString& t) override { last = t; }
     void generalError(const QString& t) override { failed("general", t); }
     QString last;
@@ -172,10 +175,17 @@ inline TipoRegistro kind(bool drav) {
     return drav ? TipoRegistro::Drav : TipoRegistro::Zq;
 }
 
-// A terminal's rows as the feed reads them, by the feed's own statement.
+// A terminal's rows as the feed reads them, by the feed's own statement (open it with
+// allCountRows()).
 inline fb::Statement prepareCountRows(const fb::Attachment& cnt, const fb::Transaction& tr,
                                       bool drav) {
-    return fb::Statement::prepare(cnt, tr, SqlLinhasAlimentacao(kind(drav)));
+    return fb::Statement::prepare(cnt, tr,
+                                  data::parseNamedParams(SqlLinhasAlimentacao(kind(drav))).sql);
+}
+
+// Its range: every row, as a count fed for the first time.
+inline fb::Params allCountRows() {
+    return {QStringLiteral("0"), QStringLiteral("2147483647")};
 }
 
 // The barcode the back office is searched by, normalised as the feed does.
@@ -209,7 +219,7 @@ inline double floorFeed(const QString& bo, const std::vector<QString>& terminais
         std::vector<Row> rows;
         {
             fb::Statement sel = prepareCountRows(cnt, ct, drav);
-            fb::ResultSet rs = sel.openCursor(ct);
+            fb::ResultSet rs = sel.openCursor(ct, allCountRows());
             while (rs.fetchNext())
                 rows.push_back({rs.row()[0].text, rs.row()[1].text, rs.row()[2].text});
         }

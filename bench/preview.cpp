@@ -55,7 +55,7 @@ Medida piso(const QString& bo, const std::vector<QString>& terminais, bool drav)
         fb::Attachment cnt = fb::Attachment::attach(term, credentials());
         fb::Transaction ct = fb::Transaction::start(cnt);
         fb::Statement sel = feeddata::prepareCountRows(cnt, ct, drav);
-        fb::ResultSet linhas = sel.openCursor(ct);
+        fb::ResultSet linhas = sel.openCursor(ct, feeddata::allCountRows());
         while (linhas.fetchNext()) {
             const QString cod = linhas.row()[0].text;
             if (cod.trimmed().isEmpty())

@@ -70,6 +70,10 @@ public:
         fail(t);
         return false;
     }
+    int choose(const QString& t, const QStringList& c) override {
+        fail(t);
+        return int(c.size()) - 1;
+    }
     void message(const QString& t) override { fail(t); }
     void generalError(const QString& t) override { fail(t); }
 

@@ -104,6 +104,10 @@ public:
         shown = t;
         return false;
     }
+    int choose(const QString& t, const QStringList& c) override {
+        shown = t;
+        return int(c.size()) - 1;
+    }
     void message(const QString& t) override { shown = t; }
     void generalError(const QString& t) override { shown = t; }
     QString shown;

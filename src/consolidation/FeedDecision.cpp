@@ -5,6 +5,7 @@
 #include "data/fb/FbError.h"
 #include "util/cps.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -80,11 +81,14 @@ void executarAtualizacao(data::DataSet& ds, const QString& sql, const QString& c
 
 } // namespace
 
-std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, TipoRegistro tipo) {
+std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, TipoRegistro tipo,
+                                                qint64 desde, qint64 ate) {
     std::vector<LinhaContagem> out;
     for (const QStringList& l :
          LerLinhas(db.TQProcessar, SqlLinhasAlimentacao(tipo),
-                   {QStringLiteral("CODIGOBARRA"), QStringLiteral("OP"), QStringLiteral("VQTDE")}))
+                   {QStringLiteral("CODIGOBARRA"), QStringLiteral("OP"), QStringLiteral("VQTDE")},
+                   {{QStringLiteral("desde"), QString::number(desde)},
+                    {QStringLiteral("ate"), QString::number(ate)}}))
         out.push_back({l[0], l[1], l[2]});
     return out;
 }
@@ -129,6 +133,10 @@ qint64 AtualizarEstoque(data::TravunoData& db, TipoRegistro tipo, ModuleState::T
     } catch (const fb::FbError& e) {
         if (!e.isMultipleRows())
             throw;
+        // A server that describes the update as selectable has not undone what it did before it
+        // refused the second row: running it again would feed those products twice.
+        if (ds.executedSelectable())
+            return std::max<qint64>(2, ds.rowsAffected());
     }
     // The back office holds the code more than once and the server undid the update: run it as
     // it is, for every row, and count them.

@@ -23,10 +23,11 @@ struct LinhaContagem {
     QString qtde;   // quantity text as the station shows it (decimal comma or point)
 };
 
-// The rows of the terminal DBTRAVUNO is attached to, read in full through TQProcessar (the
-// processing page's grid shows them): DRAV one row per barcode and operation with the summed
-// quantity, ZQ every count row by itself.
-std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, TipoRegistro tipo);
+// The rows of the terminal DBTRAVUNO is attached to with NREG above `desde` and up to `ate`,
+// read in full through TQProcessar (the processing page's grid shows them): DRAV one row per
+// barcode and operation with the summed quantity, ZQ every count row by itself.
+std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, TipoRegistro tipo,
+                                                qint64 desde, qint64 ate);
 
 // The code a row is looked up by: DRAV always 13 digits (the rightmost 13 of a longer code), ZQ
 // only codes shorter than 13 made 13 digits. Raises when the code is not a whole number.

@@ -9,20 +9,33 @@ QString MotivoDaFalha(const std::exception& e) {
 }
 
 bool PercorrerAlimentacao(
-    StationContext& ctx, TipoRegistro tipo, PassosAlimentacao& passos,
+    StationContext& ctx, TipoRegistro tipo, const std::vector<SituacaoTerminal>& situacoes,
+    EscolhaAlimentacao escolha, PassosAlimentacao& passos,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso) {
-    const std::vector<Terminal> terminais = ListarTerminais(ctx.db, tipo);
+    std::vector<Terminal> terminais;
+    for (const SituacaoTerminal& s : situacoes)
+        terminais.push_back(s.terminal);
     const int n = int(terminais.size());
     for (int i = 0; i < n; ++i) {
         const Terminal& t = terminais[size_t(i)];
+        const SituacaoTerminal& s = situacoes[size_t(i)];
         ctx.processEvents();
         progresso(i + 1, n, 0, 0);
-        if (!AnexarTerminal(ctx.db, nullptr, t.caminho)) {
+        // One that could not be attached when its rows were compared stops the walk there even
+        // if it answers now: its rows were never compared with its record.
+        if (!AnexarTerminal(ctx.db, nullptr, t.caminho) ||
+            s.tipo == SituacaoTerminal::Tipo::Inacessivel) {
             passos.inacessivel(terminais, size_t(i));
             return false;
         }
+        const SituacaoTerminal::Faixa faixa = FaixaDe(s, escolha);
+        if (!faixa.alimentar) {
+            passos.deFora(terminais, size_t(i));
+            continue;
+        }
         try {
-            const std::vector<LinhaContagem> linhas = LerLinhasAlimentacao(ctx.db, tipo);
+            const std::vector<LinhaContagem> linhas =
+                LerLinhasAlimentacao(ctx.db, tipo, faixa.desde, faixa.ate);
             const int m = int(linhas.size());
             for (int j = 0; j < m; ++j) {
                 const LinhaContagem& l = linhas[size_t(j)];

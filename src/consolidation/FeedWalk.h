@@ -1,6 +1,7 @@
 #pragma once
 
 #include "consolidation/FeedDecision.h"
+#include "consolidation/RegistroAlimentacao.h"
 #include "consolidation/TerminalRegistry.h"
 
 #include <QString>
@@ -23,6 +24,8 @@ public:
     virtual ~PassosAlimentacao() = default;
     // Terminal `i` cannot be attached: the walk ends here.
     virtual void inacessivel(const std::vector<Terminal>& terminais, size_t i) = 0;
+    // Terminal `i` has nothing to feed for the choice made (already fed, or changed since).
+    virtual void deFora(const std::vector<Terminal>& terminais, size_t i) = 0;
     // A decided row, inside its unit: whatever this raises, but a lost connection, is the row's
     // failure.
     virtual void linha(const Terminal& t, const LinhaContagem& l, const DecisaoLinha& d) = 0;
@@ -38,10 +41,12 @@ public:
                                       const std::exception& e) = 0;
 };
 
-// Walks the terminals of the registry of `tipo`, letting the window process its events once per
-// terminal and once per row. `progresso` gets terminal `terminal` (1-based) of `terminais` and
-// row `linha` of `linhas` (0 of 0 while a terminal is being attached and read). True when every
-// terminal was walked to its end.
+// Walks the terminals of `situacoes` (LerSituacoes, in registry order), each over the rows
+// FaixaDe gives it for `escolha`, letting the window process its events once per terminal and
+// once per row. `progresso` gets terminal `terminal` (1-based) of `terminais` and row `linha` of
+// `linhas` (0 of 0 while a terminal is being attached and read). True when every terminal was
+// walked to its end.
 bool PercorrerAlimentacao(
-    StationContext& ctx, TipoRegistro tipo, PassosAlimentacao& passos,
+    StationContext& ctx, TipoRegistro tipo, const std::vector<SituacaoTerminal>& situacoes,
+    EscolhaAlimentacao escolha, PassosAlimentacao& passos,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso);

@@ -8,15 +8,18 @@ QString SqlLinhasVisualizacao() {
 
 QString SqlLinhasAlimentacao(TipoRegistro tipo) {
     return tipo == TipoRegistro::Drav
-               ? QStringLiteral("select codigobarra,op, sum(qtde) as vqtde from contagem group "
-                                "by codigobarra,op")
-               : QStringLiteral("select codigobarra,op, (qtde) as vqtde from contagem");
+               ? QStringLiteral("select codigobarra,op, sum(qtde) as vqtde from contagem where "
+                                "nreg > :desde and nreg <= :ate group by codigobarra,op")
+               : QStringLiteral("select codigobarra,op, (qtde) as vqtde from contagem where "
+                                "nreg > :desde and nreg <= :ate");
 }
 
-std::vector<QStringList> LerLinhas(data::DataSet& ds, const QString& sql,
-                                   const QStringList& campos) {
+std::vector<QStringList> LerLinhas(data::DataSet& ds, const QString& sql, const QStringList& campos,
+                                   const std::vector<std::pair<QString, QString>>& parametros) {
     ds.close();
     ds.setSql(sql);
+    for (const auto& [nome, valor] : parametros)
+        ds.setParam(nome, valor);
     ds.open();
     ds.fetchAll();
     std::vector<int> indices;

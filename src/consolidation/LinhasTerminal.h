@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace data {
@@ -15,11 +16,13 @@ class DataSet;
 
 // "Visualizar Travuno" and the barcode search: every row as counted, with its description.
 QString SqlLinhasVisualizacao();
-// The feed: DRAV sums each barcode and operation; ZQ takes every row as it stands.
+// The feed: the rows numbered above :desde and up to :ate; DRAV sums each barcode and
+// operation, ZQ takes every row as it stands.
 QString SqlLinhasAlimentacao(TipoRegistro tipo);
 
 // Every row of a terminal's count, read in full through `ds` (the processing page's grid shows
 // them) and kept apart from it, so a walk over them does not depend on the dataset staying open.
-// Each row holds the texts of `campos`, in that order; NULL reads as empty text.
-std::vector<QStringList> LerLinhas(data::DataSet& ds, const QString& sql,
-                                   const QStringList& campos);
+// Each row holds the texts of `campos`, in that order; NULL reads as empty text. `parametros`
+// are bound by name.
+std::vector<QStringList> LerLinhas(data::DataSet& ds, const QString& sql, const QStringList& campos,
+                                   const std::vector<std::pair<QString, QString>>& parametros = {});

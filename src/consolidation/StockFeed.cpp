@@ -3,14 +3,18 @@
 #include "consolidation/ConsolidationOutput.h"
 #include "consolidation/FeedDecision.h"
 #include "consolidation/FeedWalk.h"
+#include "consolidation/RegistroAlimentacao.h"
 #include "consolidation/TerminalRegistry.h"
 #include "consolidation/UnregisteredFile.h"
 #include "data/ConnectionLost.h"
+#include "data/DataSet.h"
 #include "data/TravunoData.h"
 #include "station/MessageBoxes.h"
 #include "station/SemConexao.h"
 #include "station/StationContext.h"
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -59,20 +63,85 @@ class Alimentacao : private PassosAlimentacao {
 public:
     Alimentacao(StationContext& ctx, ConsolidationOutput& out, TipoRegistro tipo)
         : ctx_(ctx), out_(out), tipo_(tipo),
-          transacao_(tipo == TipoRegistro::Drav ? ctx.db.TransProduto : ctx.db.IBTransaction7) {}
+          transacao_(tipo == TipoRegistro::Drav ? ctx.db.TransProduto : ctx.db.IBTransaction7),
+          registro_(QStringLiteral("TQAlimentacao"), ctx.db.DB_DAT, transacao_),
+          coluna_(ColunaDoEstoque(tipo, ctx.state.vTipoEstoque)),
+          estacao_(NomeDestaEstacao(ctx.state)) {}
 
-    void executar() {
-        if (PercorrerAlimentacao(ctx_, tipo_, *this, [this](int t, int n, int l, int m) {
-                out_.progresso(t, n, l, m);
-            }))
+    // `antes` runs once nothing stands in the way, before the first row is fed.
+    void executar(const std::function<void()>& antes) {
+        TravaAlimentacao trava(ctx_.db);
+        std::optional<EscolhaAlimentacao> escolha;
+        try {
+            escolha = preparar(trava);
+        } catch (const data::ConnectionLost& e) {
+            ctx_.boxes.error(
+                TextoSemConexao(e, QStringLiteral("Alimentação não iniciada; nada foi gravado.")));
+            return;
+        }
+        if (!escolha)
+            return;
+        escolha_ = *escolha;
+        if (antes)
+            antes();
+        if (PercorrerAlimentacao(
+                ctx_, tipo_, situacoes_, escolha_, *this,
+                [this](int t, int n, int l, int m) { out_.progresso(t, n, l, m); }))
             concluir();
     }
 
 private:
+    // The lock, then each terminal compared with its record, and the question when some
+    // terminal was fed before. Nothing when the run must not go on.
+    std::optional<EscolhaAlimentacao> preparar(TravaAlimentacao& trava) {
+        GarantirTabelasAlimentacao(ctx_.db);
+        if (const std::optional<QString> recusa = trava.obter(estacao_)) {
+            ctx_.boxes.error(*recusa);
+            return std::nullopt;
+        }
+        situacoes_ = LerSituacoes(ctx_, tipo_, coluna_);
+        const QStringList linhas = DescreverSituacoes(situacoes_);
+        if (linhas.isEmpty())
+            return EscolhaAlimentacao::Indicado;
+        switch (ctx_.boxes.choose(PerguntaSituacoes(linhas, coluna_), BotoesSituacoes())) {
+        case 0:
+            return EscolhaAlimentacao::Indicado;
+        case 1:
+            return EscolhaAlimentacao::Tudo;
+        default:
+            return std::nullopt;
+        }
+    }
+
     static QString interrompida(const Terminal& t) {
         return QStringLiteral("Alimentação interrompida no terminal %1 (%2); as atualizações "
                               "deste terminal foram desfeitas.\r\r")
             .arg(t.nome, t.caminho);
+    }
+
+    // The commit of terminal `t` went out and its answer was lost: its record tells.
+    QString apurarGravacao(const Terminal& t) {
+        try {
+            ctx_.db.DB_DAT.connect();
+            if (!RegistroExiste(ctx_.db, idRegistro_))
+                return interrompida(t) + resumo_.relatorio();
+        } catch (const data::ConnectionLost& e) {
+            return TextoSemConexao(
+                e, QStringLiteral("Alimentação interrompida no terminal %1 (%2): a conexão caiu "
+                                  "durante a gravação e a retaguarda não responde; não se sabe "
+                                  "se este terminal foi gravado.\rQuando o servidor responder, "
+                                  "\"Conferir Estoque\" mostra se ele já foi alimentado (o "
+                                  "registro da alimentação fica junto com o estoque); não o "
+                                  "alimente de novo antes de conferir.\r\r")
+                           .arg(t.nome, t.caminho) +
+                       resumo_.relatorio());
+        }
+        resumo_.gravados << identificacao(t);
+        return QStringLiteral("Alimentação interrompida depois do terminal %1 (%2): a conexão "
+                              "caiu durante a gravação, mas o registro da alimentação está na "
+                              "retaguarda: este terminal foi alimentado e gravado.\r\r")
+                   .arg(t.nome, t.caminho) +
+               resumo_.relatorio();
     }
 
     void inacessivel(const std::vector<Terminal>& terminais, size_t i) override {
@@ -80,8 +149,18 @@ private:
                          QStringLiteral("\r\rAlimentação interrompida.\r\r") + resumo_.relatorio());
     }
 
+    void deFora(const std::vector<Terminal>&, size_t) override {}
+
+    // The record goes in with the terminal's updates, so both commit or neither does.
     void terminalConcluido(const std::vector<Terminal>& terminais, size_t i) override {
-        transacao_.commit();
+        idRegistro_ = GravarRegistro(registro_, tipo_, coluna_, situacoes_[i], estacao_);
+        registro_.close();
+        try {
+            transacao_.commit();
+        } catch (const data::ConnectionLost&) {
+            commitIncerto_ = true;
+            throw;
+        }
         resumo_.gravados << identificacao(terminais[i]);
     }
 
@@ -89,6 +168,10 @@ private:
                               const std::exception& e) override {
         const Terminal& t = terminais[i];
         desfazer(transacao_);
+        if (commitIncerto_) {
+            ctx_.boxes.error(apurarGravacao(t));
+            return;
+        }
         if (const auto* perdida = dynamic_cast<const data::ConnectionLost*>(&e)) {
             // the back office or the terminal is gone: no further row can be fed
             ctx_.boxes.error(TextoSemConexao(*perdida, interrompida(t) + resumo_.relatorio()));
@@ -136,12 +219,17 @@ private:
     }
 
     void concluir() {
-        const QString varios =
+        QString varios =
             resumo_.variosProdutos > 0
                 ? QStringLiteral("\r%1 linha(s) alteraram mais de um produto (código repetido na "
                                  "retaguarda).")
                       .arg(resumo_.variosProdutos)
                 : QString();
+        for (const SituacaoTerminal& s : situacoes_) {
+            const QString r = ResultadoSituacao(s, escolha_);
+            if (!r.isEmpty())
+                varios += QLatin1Char('\r') + r;
+        }
         if (resumo_.falhas > 0)
             ctx_.boxes.error(QStringLiteral("Concluido com erros: %1 linha(s) não foram "
                                             "processadas. Veja a lista.")
@@ -155,6 +243,13 @@ private:
     ConsolidationOutput& out_;
     TipoRegistro tipo_;
     data::Transaction& transacao_;
+    data::DataSet registro_; // the record's insert, in the terminal's transaction
+    QString coluna_;
+    QString estacao_;
+    std::vector<SituacaoTerminal> situacoes_;
+    EscolhaAlimentacao escolha_ = EscolhaAlimentacao::Indicado;
+    QString idRegistro_;         // the record of the terminal being committed
+    bool commitIncerto_ = false; // its commit's answer was lost
     Resumo resumo_;
 };
 
@@ -163,25 +258,28 @@ private:
 void CanectarTerminal_DRAV(StationContext& ctx, ConsolidationOutput& out) {
     if (ctx.state.vTipoEstoque == ModuleState::TipoEstoque::Nenhum)
         throw std::logic_error("stock column not chosen");
-    ApagarArquivoTXT();
-    Alimentacao(ctx, out, TipoRegistro::Drav).executar();
+    Alimentacao(ctx, out, TipoRegistro::Drav).executar(ApagarArquivoTXT);
 }
 
 void CanectarTerminal_ZQ(StationContext& ctx, ConsolidationOutput& out) {
-    Alimentacao(ctx, out, TipoRegistro::Zq).executar();
+    Alimentacao(ctx, out, TipoRegistro::Zq).executar(nullptr);
 }
 
-ModuleState::TipoEstoque PerguntarEstoque(MessageBoxes& boxes) {
-    return boxes.question(QStringLiteral("Qual Estoque será alimentado?\rSIM para - Estoque "
-                                         "Médio\rNão para - Estoque (Fiscal)"))
-               ? ModuleState::TipoEstoque::EST1
-               : ModuleState::TipoEstoque::ESTMEDIO;
+ModuleState::TipoEstoque PerguntarEstoque(MessageBoxes& boxes, ModuleState::TipoEstoque conferido) {
+    QString pergunta = QStringLiteral("Qual Estoque será alimentado?\rSIM para - Estoque "
+                                      "Médio\rNão para - Estoque (Fiscal)");
+    if (conferido == ModuleState::TipoEstoque::EST1)
+        pergunta += QStringLiteral("\r\r\"Conferir Estoque\" usou o Estoque Médio (EST1).");
+    else if (conferido == ModuleState::TipoEstoque::ESTMEDIO)
+        pergunta += QStringLiteral("\r\r\"Conferir Estoque\" usou o Estoque (Fiscal) (ESTMEDIO).");
+    return boxes.question(pergunta) ? ModuleState::TipoEstoque::EST1
+                                    : ModuleState::TipoEstoque::ESTMEDIO;
 }
 
 void AlimentarEstoque(StationContext& ctx, ConsolidationOutput& out, TipoRegistro tipo) {
     out.limparLista();
     if (tipo == TipoRegistro::Drav) {
-        ctx.state.vTipoEstoque = PerguntarEstoque(ctx.boxes);
+        ctx.state.vTipoEstoque = PerguntarEstoque(ctx.boxes, ctx.state.vEstoqueConferido);
         CanectarTerminal_DRAV(ctx, out);
     } else if (ctx.boxes.question(QStringLiteral("Confirma atualização do travuno ?"))) {
         CanectarTerminal_ZQ(ctx, out);

@@ -18,6 +18,12 @@ class MessageBoxes;
 // error box giving their number instead of "Concluido"; rows that changed several products are
 // fed and counted in the closing box.
 //
+// Every terminal fed gets a row of the feed's record (RegistroAlimentacao.h) in its own
+// transaction. A run takes the back office's feed lock first (another station feeding: refused
+// with its name), then compares each terminal with its record; when some terminal is not a plain
+// new count, one box asks whether to feed as indicated (the default), everything again, or
+// nothing. A commit whose answer is lost is looked up in the record after reconnecting.
+//
 // A run that stops early says in one box what it did: the terminals fed and committed before
 // (a second run would add them again) and the failed rows so far. It stops at a terminal that
 // cannot be attached, and at once when the back-office connection is lost (that terminal rolled
@@ -32,7 +38,8 @@ void CanectarTerminal_DRAV(StationContext& ctx, ConsolidationOutput& out);
 void CanectarTerminal_ZQ(StationContext& ctx, ConsolidationOutput& out);
 
 // The DRAV feed's question: which stock column the count goes into (yes: EST1, no: ESTMEDIO).
-ModuleState::TipoEstoque PerguntarEstoque(MessageBoxes& boxes);
+// When "Conferir Estoque" ran, the question says which column it used (`conferido`).
+ModuleState::TipoEstoque PerguntarEstoque(MessageBoxes& boxes, ModuleState::TipoEstoque conferido);
 
 // "Alimentar Estoque" for the registry of `tipo`: the list emptied, then the DRAV column asked
 // (either answer feeds) or the ZQ run confirmed, and the feed run.

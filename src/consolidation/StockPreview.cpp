@@ -1,6 +1,7 @@
 #include "consolidation/StockPreview.h"
 
 #include "consolidation/FeedWalk.h"
+#include "consolidation/RegistroAlimentacao.h"
 #include "consolidation/StockFeed.h"
 #include "data/ConnectionLost.h"
 #include "data/DataSet.h"
@@ -27,6 +28,10 @@ QString TextoMotivo(LinhaNaoAplicada::Motivo m) {
         return QStringLiteral("Terminal interrompido: a alimentação desfaz este terminal e para");
     case LinhaNaoAplicada::Motivo::Falha:
         return QStringLiteral("Erro na linha");
+    case LinhaNaoAplicada::Motivo::TerminalJaAlimentado:
+        return QStringLiteral("Terminal já alimentado nesta coluna: fica de fora");
+    case LinhaNaoAplicada::Motivo::TerminalAlterado:
+        return QStringLiteral("Terminal alterado depois da alimentação: fica de fora");
     }
     return QString();
 }
@@ -110,17 +115,19 @@ public:
         : ctx_(ctx), tipo_(tipo), estoque_(estoque),
           transacao_(QStringLiteral("TransPrevia"), ctx.db.DB_DAT),
           produtos_(QStringLiteral("TQPrevia"), ctx.db.DB_DAT, transacao_) {
-        p_.coluna = tipo == TipoRegistro::Zq                    ? QStringLiteral("EST_F")
-                    : estoque == ModuleState::TipoEstoque::EST1 ? QStringLiteral("EST1")
-                                                                : QStringLiteral("ESTMEDIO");
+        p_.coluna = ColunaDoEstoque(tipo, estoque);
     }
 
     PreviaAlimentacao executar(
         const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso) {
-        PercorrerAlimentacao(ctx_, tipo_, *this, [&](int t, int n, int l, int m) {
-            p_.terminais = n;
-            progresso(t, n, l, m);
-        });
+        // what the feed's question would say, and its default answer
+        situacoes_ = LerSituacoes(ctx_, tipo_, p_.coluna);
+        p_.situacoes = DescreverSituacoes(situacoes_);
+        PercorrerAlimentacao(ctx_, tipo_, situacoes_, EscolhaAlimentacao::Indicado, *this,
+                             [&](int t, int n, int l, int m) {
+                                 p_.terminais = n;
+                                 progresso(t, n, l, m);
+                             });
         transacao_.deactivate(); // it only read
         for (const ProdutoPrevisto& x : estado_)
             if (!x.terminais.isEmpty())
@@ -134,6 +141,16 @@ private:
                                    nomeDe(terminais[i]), QString(), QString(), QString(), QString(),
                                    terminais[i].caminho});
         parar(terminais, i);
+    }
+
+    void deFora(const std::vector<Terminal>& terminais, size_t i) override {
+        const SituacaoTerminal& s = situacoes_[i];
+        p_.naoAplicadas.push_back({s.tipo == SituacaoTerminal::Tipo::JaAlimentado
+                                       ? LinhaNaoAplicada::Motivo::TerminalJaAlimentado
+                                       : LinhaNaoAplicada::Motivo::TerminalAlterado,
+                                   nomeDe(terminais[i]), QString(), QString(), QString(), QString(),
+                                   DescreverSituacoes({s}).value(0)});
+        ++p_.terminaisLidos;
     }
 
     void linha(const Terminal& t, const LinhaContagem& l, const DecisaoLinha& d) override {
@@ -231,6 +248,7 @@ private:
     data::Transaction transacao_; // reads only
     data::DataSet produtos_;
     PreviaAlimentacao p_;
+    std::vector<SituacaoTerminal> situacoes_;
     std::vector<ProdutoPrevisto> estado_;              // every product read, changed or not
     std::map<QString, std::vector<size_t>> porCodigo_; // product code -> its rows in estado_
     // The running terminal's changes, until the feed would commit them.
@@ -250,10 +268,13 @@ std::optional<PreviaAlimentacao> ConferirEstoque(
     StationContext& ctx, TipoRegistro tipo,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso) {
     // the feed's own question: the preview shows the column the same answer feeds
-    const auto estoque =
-        tipo == TipoRegistro::Drav ? PerguntarEstoque(ctx.boxes) : ModuleState::TipoEstoque::Nenhum;
+    const auto estoque = tipo == TipoRegistro::Drav
+                             ? PerguntarEstoque(ctx.boxes, ctx.state.vEstoqueConferido)
+                             : ModuleState::TipoEstoque::Nenhum;
     try {
-        return PreverAlimentacao(ctx, tipo, estoque, progresso);
+        PreviaAlimentacao p = PreverAlimentacao(ctx, tipo, estoque, progresso);
+        ctx.state.vEstoqueConferido = estoque;
+        return p;
     } catch (const data::ConnectionLost& e) {
         ctx.boxes.error(
             TextoSemConexao(e, QStringLiteral("Conferência interrompida; nada foi gravado.")));

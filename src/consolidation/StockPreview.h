@@ -39,6 +39,8 @@ struct LinhaNaoAplicada {
         TerminalNaoAlcancado, // after the feed stops: it never gets there
         TerminalInterrompido, // its terminal fails midway: the feed undoes it and stops
         Falha,                // the row's lookup or operation fails (the feed lists it as ERRO)
+        TerminalJaAlimentado, // its rows were fed into this column: the feed leaves it out
+        TerminalAlterado,     // changed since it was fed: the feed leaves it out
     };
     Motivo motivo;
     QString terminal; // name, else path
@@ -58,9 +60,11 @@ struct PreviaAlimentacao {
     int terminais = 0;      // registered
     int terminaisLidos = 0; // read in full
     QString paradaEm;       // the terminal where the feed would stop early, if any
+    QStringList situacoes;  // the terminals fed before, as the feed's question lists them
 };
 
-// Walks the terminals of `tipo` as the feed does (FeedWalk.h), reading the stock of every
+// Walks the terminals of `tipo` as the feed does (FeedWalk.h), each compared with its record and
+// taken as the feed's default answer takes it, reading the stock of every
 // product a row would change from column `estoque` (ignored for ZQ: EST_F), and writes nothing.
 // `progresso` as for the feed. A lost connection is raised (data::ConnectionLost): a preview cut
 // short would predict nothing.
@@ -69,7 +73,8 @@ PreviaAlimentacao PreverAlimentacao(
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso);
 
 // "Conferir Estoque" for the registry of `tipo`: the DRAV column asked as the feed asks it, then
-// the preview. A lost connection is told in a box ("nothing was written") and gives no preview.
+// the preview (the column is kept for the feed's question). A lost connection is told in a box
+// ("nothing was written") and gives no preview.
 std::optional<PreviaAlimentacao> ConferirEstoque(
     StationContext& ctx, TipoRegistro tipo,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso);

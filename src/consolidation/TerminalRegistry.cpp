@@ -139,6 +139,7 @@ std::vector<Terminal> ListarTerminais(data::TravunoData& db, TipoRegistro tipo) 
     ds.fetchAll();
     const int caminho = ds.fieldIndex(caminhoCampo(tipo));
     const int nome = ds.fieldIndex(nomeCampo(tipo));
+    const int chave = ds.fieldIndex(chaveCampo(tipo));
     std::vector<Terminal> out;
     out.reserve(size_t(ds.fetchedCount()));
     auto texto = [&](int row, int col) {
@@ -148,7 +149,7 @@ std::vector<Terminal> ListarTerminais(data::TravunoData& db, TipoRegistro tipo) 
         return c.isNull ? QString() : c.text;
     };
     for (int r = 0; r < ds.fetchedCount(); ++r)
-        out.push_back({texto(r, caminho), texto(r, nome)});
+        out.push_back({texto(r, caminho), texto(r, nome), texto(r, chave)});
     return out;
 }
 
@@ -157,7 +158,8 @@ Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo) {
     if (!ds.active() || ds.currentRow() < 0)
         return {};
     return {ds.fieldByName(caminhoCampo(tipo)).asString(),
-            ds.fieldByName(nomeCampo(tipo)).asString()};
+            ds.fieldByName(nomeCampo(tipo)).asString(),
+            ds.fieldByName(chaveCampo(tipo)).asString()};
 }
 
 void RenovarConexoes(data::TravunoData& db, TipoRegistro tipo) {

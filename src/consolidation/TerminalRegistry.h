@@ -16,6 +16,7 @@ class MessageBoxes;
 struct Terminal {
     QString caminho; // count database name, host:path
     QString nome;
+    QString chave; // its key in the registry (TEMP.NREG, TRAVUNO_TERMINAL.ID)
 };
 
 enum class TipoRegistro { Drav, Zq };

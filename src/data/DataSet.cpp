@@ -207,8 +207,8 @@ void DataSet::execSQL() {
     executed_ = nullptr;
     db_.guard([this] {
         fb::Statement& stmt = prepared(parsed_.sql);
+        executed_ = &stmt; // a failed run may still have changed rows, and they can be counted
         stmt.execute(tr_.handle(), boundParams(parsed_, nullptr));
-        executed_ = &stmt;
     });
 }
 

@@ -60,6 +60,8 @@ public:
     // A value the statement the last execSQL ran gave back ("returning"); NULL when it changed
     // no row.
     Field returnedField(const QString& name) const;
+    // Whether the server described the statement the last execSQL ran (or tried) as selectable.
+    bool executedSelectable() const { return executed_ && executed_->isSelect(); }
     // Rows changed by the statement the last execSQL ran. Asked of the server, one round trip:
     // where a "returning" value tells enough, it is the cheaper way.
     qint64 rowsAffected();

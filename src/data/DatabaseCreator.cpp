@@ -77,8 +77,10 @@ void createDatabase(const QString& fbName, DatabaseKind kind, bool withDemoData,
     QString charset =
         kind == DatabaseKind::Count ? QStringLiteral("UTF8") : QStringLiteral("WIN1252");
     fb::Attachment att = fb::Attachment::create(mapped, params, charset);
-    if (kind != DatabaseKind::Count)
+    if (kind != DatabaseKind::Count) {
         runIsqlScript(att, QString::fromUtf8(SchemaSql("comum")));
+        runIsqlScript(att, QString::fromUtf8(SchemaSql("alimentacao")));
+    }
     runIsqlScript(att, QString::fromUtf8(SchemaSql(schema)));
     if (withDemoData && demo) {
         const char* data = SchemaSql(demo);

@@ -11,7 +11,8 @@ struct ModuleState {
     QString vSinal;            // "-" once the entry scan met a minus sign
     QString vDescricaoProduto; // description found by the last product lookup
     enum class TipoEstoque { Nenhum, EST1, ESTMEDIO };
-    TipoEstoque vTipoEstoque = TipoEstoque::Nenhum; // stock column the DRAV feed changes
+    TipoEstoque vTipoEstoque = TipoEstoque::Nenhum;      // stock column the DRAV feed changes
+    TipoEstoque vEstoqueConferido = TipoEstoque::Nenhum; // the column "Conferir Estoque" used last
 };
 
 // Back-office kind tests: each place that needs the kind looks at the configured path itself.

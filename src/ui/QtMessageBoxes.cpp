@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,26 @@ bool QtMessageBoxes::question(const QString& text) {
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
     return box.exec() == QMessageBox::Yes;
+}
+
+int QtMessageBoxes::choose(const QString& text, const QStringList& choices) {
+    DevolverTeclado teclado;
+    QMessageBox box(QMessageBox::Information, QString(), shown(text), QMessageBox::NoButton,
+                    parent_);
+    std::vector<QAbstractButton*> botoes;
+    for (int i = 0; i < choices.size(); ++i)
+        botoes.push_back(box.addButton(choices[i], i + 1 == choices.size()
+                                                       ? QMessageBox::RejectRole
+                                                       : QMessageBox::AcceptRole));
+    if (botoes.empty())
+        return -1;
+    box.setDefaultButton(qobject_cast<QPushButton*>(botoes.front()));
+    box.setEscapeButton(botoes.back());
+    box.exec();
+    for (size_t i = 0; i < botoes.size(); ++i)
+        if (box.clickedButton() == botoes[i])
+            return int(i);
+    return int(botoes.size()) - 1;
 }
 
 void QtMessageBoxes::message(const QString& text) {

@@ -10,6 +10,7 @@ public:
     explicit QtMessageBoxes(QWidget* parent) : parent_(parent) {}
     void error(const QString& text) override;
     bool question(const QString& text) override;
+    int choose(const QString& text, const QStringList& choices) override;
     void message(const QString& text) override;
     void generalError(const QString& text) override;
 

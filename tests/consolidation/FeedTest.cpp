@@ -373,17 +373,23 @@ TEST_P(BothKinds, NoSecondRunWhileOneIsRunning) {
     EXPECT_TRUE(page.Button4->isEnabled());
 }
 
-// Nothing marks a count as fed: a second run (after the back office was reconnected in between)
-// adds it again; a DRAV run starts the file afresh, a ZQ run appends to it.
-TEST_P(BothKinds, SecondRunFeedsAgain) {
+// A second run (after the back office was reconnected in between) asks first; "Alimentar tudo
+// de novo" adds the count again; a DRAV run starts the file afresh, a ZQ run appends to it.
+TEST_P(BothKinds, SecondRunFeedsAgainWhenChosen) {
     backOffice(GetParam());
     product(1, QStringLiteral("7890000000017"));
     registerTerminal(QStringLiteral("T1"), countDb({"7890000000017|+|5", "9999999999994|-|1"}));
     ProcessingPage page(ctx);
     feed(page);
     ConectarDRAV();
+    boxes.choices = {1};
     feed(page);
-    EXPECT_EQ(boxes.shown.last(), QStringLiteral("message: Concluido"));
+    ASSERT_EQ(boxes.shown.size(), 3);
+    EXPECT_TRUE(boxes.shown[1].startsWith(QStringLiteral("choose: Alguns terminais já foram "
+                                                         "alimentados")));
+    EXPECT_TRUE(
+        boxes.shown.last().startsWith(QStringLiteral("message: Concluido\rT1: alimentado de novo")))
+        << boxes.shown.last().toStdString();
     EXPECT_EQ(stock(1), "110");
     const QByteArray line("9999999999994  -  1\r\n");
     EXPECT_EQ(unregisteredFile(), drav_ ? line : line + line);

@@ -152,3 +152,48 @@ TEST(FbWrapper, TextLongerThanItsLengthCanSayIsRefused) {
     }
     tr.rollback();
 }
+
+// Newer servers describe "update ... returning" as selectable. The same path, with a block this
+// server describes so: it updates the rows numbered from :de to :ate and gives back each key it
+// changed. One row comes back as the output, in one execute; none reads as NULL; two are refused
+// as multiple rows.
+TEST(FbWrapper, SelectableStatementGivesBackItsOneRow) {
+    fb::Attachment att = fb::Attachment::attach(countDb(), testdb::credentials());
+    fb::Transaction tr = fb::Transaction::start(att);
+    fb::Statement ins = fb::Statement::prepare(
+        att, tr, "insert into CONTAGEM (NREG, CODIGOBARRA, OP, QTDE) values (?, 'S', '+', 1)");
+    for (const char* n : {"9001", "9002", "9003"})
+        ins.execute(tr, {QString::fromLatin1(n)});
+    fb::Statement block = fb::Statement::prepare(
+        att, tr,
+        "execute block (de integer = ?, ate integer = ?) returns (nreg integer) as begin "
+        "for select NREG from CONTAGEM where NREG between :de and :ate into :nreg do begin "
+        "update CONTAGEM set QTDE = QTDE + 1 where NREG = :nreg; suspend; end end");
+    ASSERT_TRUE(block.isSelect());
+    const QString qtdes =
+        QStringLiteral("select cast(list(cast(qtde as integer), '|') as varchar(100)) from "
+                       "(select qtde from CONTAGEM where NREG > 9000 order by NREG)");
+    auto qtde = [&] {
+        fb::Statement s = fb::Statement::prepare(att, tr, qtdes);
+        fb::ResultSet rs = s.openCursor(tr);
+        return rs.fetchNext() ? rs.row()[0].text : QString();
+    };
+
+    block.execute(tr, {QStringLiteral("9002"), QStringLiteral("9002")});
+    ASSERT_EQ(block.output().size(), 1u);
+    EXPECT_FALSE(block.output()[0].isNull);
+    EXPECT_EQ(block.output()[0].text, "9002");
+    EXPECT_EQ(qtde(), "1|2|1");
+
+    block.execute(tr, {QStringLiteral("9100"), QStringLiteral("9200")});
+    ASSERT_EQ(block.output().size(), 1u);
+    EXPECT_TRUE(block.output()[0].isNull);
+
+    try {
+        block.execute(tr, {QStringLiteral("9001"), QStringLiteral("9003")});
+        ADD_FAILURE() << "two rows came back as one";
+    } catch (const fb::FbError& e) {
+        EXPECT_TRUE(e.isMultipleRows()) << e.message().toStdString();
+    }
+    tr.rollback();
+}

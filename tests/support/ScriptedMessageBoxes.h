@@ -19,10 +19,22 @@ public:
         answers.pop_front();
         return a;
     }
+    // Recorded as "choose: text [first|second|...]"; answered from `choices` (the first when
+    // the queue is empty).
+    int choose(const QString& text, const QStringList& options) override {
+        shown << QStringLiteral("choose: ") + text + QStringLiteral(" [") +
+                     options.join(QLatin1Char('|')) + QLatin1Char(']');
+        if (choices.empty())
+            return 0;
+        const int c = choices.front();
+        choices.pop_front();
+        return c;
+    }
     void message(const QString& text) override { shown << QStringLiteral("message: ") + text; }
     void generalError(const QString& text) override { shown << QStringLiteral("general: ") + text; }
 
     QStringList shown;
     std::deque<bool> answers;
+    std::deque<int> choices;
     bool defaultAnswer = true;
 };

@@ -148,18 +148,25 @@ void Statement::buildInput(Input& in, const Params& params, unsigned count) {
 }
 
 void Statement::execute(const Transaction& tra, const Params& params) {
-    if (isSelect()) {
-        openCursor(tra, params).close();
-        return;
-    }
     Input in;
     buildInput(in, params, paramCount_);
     Status st;
     std::vector<unsigned char> out(outLength_);
+    // A select-like statement run this way is a singleton: the server sends its one row with the
+    // answer (a second row fails as "multiple rows"), and no row leaves the buffer untouched, so
+    // every value starts as NULL.
+    for (const Column& c : columns_)
+        *reinterpret_cast<short*>(out.data() + c.nullOffset) = -1;
     output_.clear();
     stmt_->execute(st.get(), tra.get(), in.meta, in.buffer.empty() ? nullptr : in.buffer.data(),
                    columns_.empty() ? nullptr : outMeta_, columns_.empty() ? nullptr : out.data());
-    st.check();
+    try {
+        st.check();
+    } catch (const FbError& e) {
+        // a singleton that found no row: its values stay NULL
+        if (!isSelect() || !e.hasCode(isc_stream_eof))
+            throw;
+    }
     for (const Column& c : columns_)
         output_.push_back(decodeCell(c, out.data()));
 }

@@ -53,8 +53,11 @@ public:
     unsigned paramCount() const { return paramCount_; }
     const std::vector<Column>& columns() const { return columns_; }
 
-    // Runs a statement that returns no cursor; a select is opened and closed at once. The row an
-    // "update ... returning" (or a procedure) gives back is kept: output().
+    // Runs a statement for at most one row back: the row an "update ... returning" or a
+    // procedure gives back is kept (output()), and so is the one row of a statement the server
+    // describes as selectable (a select, or a DML "returning" that newer servers describe so),
+    // in the same round trip; a second row raises FbError::isMultipleRows, no row leaves every
+    // value NULL.
     void execute(const Transaction& tra, const Params& params = {});
     // Values the last execute gave back, one per column(); empty when the statement has none.
     const std::vector<Cell>& output() const { return output_; }

@@ -283,6 +283,11 @@ void PreviaDialog::atualizarResumo() {
         r += QStringLiteral("\nAtenção: a alimentação pararia no terminal %1 e não alcançaria os "
                             "seguintes.")
                  .arg(previa_.paradaEm);
+    if (!previa_.situacoes.isEmpty())
+        // the same terminals the feed's question names; the preview takes its default answer
+        r += QStringLiteral("\nJá alimentados nesta coluna (a alimentação pergunta antes; aqui, "
+                            "a resposta indicada):\n") +
+             previa_.situacoes.join(QLatin1Char('\n'));
     LabelResumo->setText(r);
 }
 
