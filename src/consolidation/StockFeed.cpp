@@ -119,22 +119,26 @@ private:
             .arg(t.nome, t.caminho);
     }
 
-    // The commit of terminal `t` went out and its answer was lost: its record tells.
+    // The commit of terminal `t` failed, its answer perhaps lost on the way: its record tells.
     QString apurarGravacao(const Terminal& t) {
+        const QString incerta =
+            QStringLiteral("Alimentação interrompida no terminal %1 (%2): a conexão caiu durante "
+                           "a gravação e a retaguarda não responde; não se sabe se este terminal "
+                           "foi gravado.\rQuando o servidor responder, \"Conferir Estoque\" "
+                           "mostra se ele já foi alimentado (o registro da alimentação fica junto "
+                           "com o estoque); não o alimente de novo antes de conferir.\r\r")
+                .arg(t.nome, t.caminho) +
+            resumo_.relatorio();
         try {
-            ctx_.db.DB_DAT.connect();
+            if (!ctx_.db.DB_DAT.connected())
+                ctx_.db.DB_DAT.connect();
             if (!RegistroExiste(ctx_.db, idRegistro_))
                 return interrompida(t) + resumo_.relatorio();
         } catch (const data::ConnectionLost& e) {
-            return TextoSemConexao(
-                e, QStringLiteral("Alimentação interrompida no terminal %1 (%2): a conexão caiu "
-                                  "durante a gravação e a retaguarda não responde; não se sabe "
-                                  "se este terminal foi gravado.\rQuando o servidor responder, "
-                                  "\"Conferir Estoque\" mostra se ele já foi alimentado (o "
-                                  "registro da alimentação fica junto com o estoque); não o "
-                                  "alimente de novo antes de conferir.\r\r")
-                           .arg(t.nome, t.caminho) +
-                       resumo_.relatorio());
+            return TextoSemConexao(e, incerta);
+        } catch (const std::exception& e) {
+            // whatever keeps the record from being read leaves the commit unknown
+            return incerta + QStringLiteral("\r\r") + QString::fromUtf8(e.what());
         }
         resumo_.gravados << identificacao(t);
         return QStringLiteral("Alimentação interrompida depois do terminal %1 (%2): a conexão "
@@ -157,7 +161,8 @@ private:
         registro_.close();
         try {
             transacao_.commit();
-        } catch (const data::ConnectionLost&) {
+        } catch (const std::exception&) {
+            // the answer may be lost on its way: the record tells
             commitIncerto_ = true;
             throw;
         }
@@ -249,7 +254,7 @@ private:
     std::vector<SituacaoTerminal> situacoes_;
     EscolhaAlimentacao escolha_ = EscolhaAlimentacao::Indicado;
     QString idRegistro_;         // the record of the terminal being committed
-    bool commitIncerto_ = false; // its commit's answer was lost
+    bool commitIncerto_ = false; // its commit failed: whether it reached the server is unknown
     Resumo resumo_;
 };
 

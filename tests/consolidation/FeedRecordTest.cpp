@@ -6,8 +6,9 @@
 #include "consolidation/RegistroAlimentacao.h"
 #include "consolidation/StockFeed.h"
 #include "consolidation/StockPreview.h"
-#include "support/TcpProxy.h"
 #include "ui/processing/ProcessingPage.h"
+
+#include "TcpProxy.h"
 
 #include <QPushButton>
 
@@ -297,8 +298,11 @@ protected:
                                          "autonomous transaction do insert into SINAL values (1); "
                                          "while (i < 20000000) do i = i + 1; end end")});
         const QString server = testdb::server();
-        proxy = std::make_unique<TcpProxy>(server.mid(server.indexOf('/') + 1).toInt());
-        state.vCaminhoDados = proxy->through(bo);
+        proxy =
+            std::make_unique<netproxy::TcpProxy>(server.left(server.indexOf('/')).toStdString(),
+                                                 server.mid(server.indexOf('/') + 1).toUShort());
+        state.vCaminhoDados =
+            QStringLiteral("127.0.0.1/%1%2").arg(proxy->port()).arg(bo.mid(bo.indexOf(':')));
         ConectarDRAV();
         t1 = countDb({"7890000000017|+|5"});
         registerTerminal(QStringLiteral("T1"), t1);
@@ -325,16 +329,17 @@ protected:
     }
     QString boxText() const { return boxes.shown.isEmpty() ? QString() : boxes.shown.last(); }
 
-    std::unique_ptr<TcpProxy> proxy;
+    std::unique_ptr<netproxy::TcpProxy> proxy;
     QString t1;
 };
 
 TEST_P(LostCommit, ReachedIsNamedFedAndCommitted) {
     feedWhile([&] {
-        proxy->holdAnswers();
+        proxy->setBlackhole(true); // the commit's answer is held back ...
         for (int i = 0; i < 500 && records() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        proxy->cut();
+        proxy->cutAll(); // ... and lost once the commit is done
+        proxy->setBlackhole(false);
     });
     EXPECT_EQ(records(), 1);
     EXPECT_EQ(stock(1), "105");
@@ -359,10 +364,7 @@ TEST_P(LostCommit, NotReachedIsNamedUndone) {
 }
 
 TEST_P(LostCommit, ServerDownIsNamedUnconfirmed) {
-    feedWhile([&] {
-        proxy->refuse(true);
-        proxy->cut();
-    });
+    feedWhile([&] { proxy.reset(); }); // nothing listens any more
     EXPECT_TRUE(boxText().contains("Alimentação interrompida no terminal T1 (" + t1 +
                                    "): a conexão caiu durante a gravação e a retaguarda não "
                                    "responde; não se sabe se este terminal foi gravado.\r"

@@ -1,9 +1,8 @@
 // The stock feed cut off at every round trip it makes (the registry, each terminal, each row's
 // lookup and update, each commit), before the request and after the answer: each terminal is fed
 // whole or not at all, the box of the cut run names every terminal it committed, and a run that
-// committed nothing, run again, leaves the stock as one clean feed does. (Nothing marks a count
-// as fed yet, so a run that committed a terminal cannot be run again without adding it twice;
-// its box says so.)
+// committed nothing, run again, leaves the stock as one clean feed does. (Each point starts from
+// the stock and the feed record as they were before any feed, so every run is a first feed.)
 #include "CrashSupport.h"
 #include "consolidation/ConsolidationFixture.h"
 #include "ui/processing/ProcessingPage.h"
@@ -73,8 +72,9 @@ protected:
         return differ.join(QStringLiteral(", "));
     }
     void restore() {
-        testdb::exec(bo, drav_ ? QStringLiteral("update PRODUTO set EST1 = 100, ESTMEDIO = 50")
-                               : QStringLiteral("update PRODUTOS set EST_F = 100"));
+        testdb::exec(bo, {drav_ ? QStringLiteral("update PRODUTO set EST1 = 100, ESTMEDIO = 50")
+                                : QStringLiteral("update PRODUTOS set EST_F = 100"),
+                          QStringLiteral("delete from TRAVUNO_ALIMENTACAO")});
     }
     // "Alimentar Estoque" clicked; the tab was shown once, as the operator does.
     void feed(ProcessingPage& page) { page.Button4->click(); }

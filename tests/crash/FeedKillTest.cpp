@@ -1,7 +1,7 @@
 // A station killed (SIGKILL) just after each round trip of a stock feed of two terminals: each
 // terminal is fed whole or not at all, and when none was, the feed run again from a new station
-// leaves the stock as one clean feed does. (Nothing marks a count as fed yet, so a terminal fed
-// before the kill would be added again by a second run.)
+// leaves the stock as one clean feed does. (Each point starts from the stock and the feed record
+// as they were before any feed, so every run is a first feed.)
 #include "CrashSupport.h"
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
@@ -71,6 +71,7 @@ protected:
                                       "= %3")
                            .arg(literal(v.value(0)), literal(v.value(1)), it.key());
         }
+        updates << QStringLiteral("delete from TRAVUNO_ALIMENTACAO");
         testdb::exec(backOffice, updates);
     }
     // Runs "Alimentar Estoque" in a new station to its end; the boxes it showed.
