@@ -14,14 +14,15 @@
 
 namespace {
 
-// One round trip per terminal and mark; the sums of the row hashes stand for the rows in NREG
-// order, since each hash takes in the row's number.
+// One round trip per terminal and mark; the sum of the row hashes stands for the rows in NREG
+// order, since each hash takes in the row's number. Each hash is cut down to below 2^30 so that
+// the sum of any count the table can hold stays within 64 bits.
 const QString kImpressao = QStringLiteral(
     "select count(*) as linhas, coalesce(max(nreg), 0) as nreg_maximo, "
     "coalesce(sum(iif(op = '+', qtde, 0)), 0) as soma_mais, "
     "coalesce(sum(iif(op = '-', qtde, 0)), 0) as soma_menos, "
-    "coalesce(sum(hash(nreg || '|' || coalesce(codigobarra, '') || '|' || coalesce(op, '') || "
-    "'|' || coalesce(qtde, 0))), 0) as resumo "
+    "coalesce(sum(mod(hash(nreg || '|' || coalesce(codigobarra, '') || '|' || coalesce(op, '') "
+    "|| '|' || coalesce(qtde, 0)), 1000000007)), 0) as resumo "
     "from contagem where nreg <= :ate");
 // As the server writes it, in full: compared as text with the one the record keeps.
 const QString kCriacao =
