@@ -38,6 +38,10 @@ public:
         fail(t);
         return false;
     }
+    int choose(const QString& t, const QStringList&) override {
+        fail(t);
+        return 0;
+    }
     void message(const QString& t) override { fail(t); }
     void generalError(const QString& t) override { fail(t); }
 
