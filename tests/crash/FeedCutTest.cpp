@@ -1,8 +1,9 @@
 // The stock feed cut off at every round trip it makes (the registry, each terminal, each row's
 // lookup and update, each commit), before the request and after the answer: each terminal is fed
-// whole or not at all, the box of the cut run names every terminal it committed, and a run that
-// committed nothing, run again, leaves the stock as one clean feed does. (Each point starts from
-// the stock and the feed record as they were before any feed, so every run is a first feed.)
+// whole or not at all, the box of the cut run names every terminal it committed, and the feed run
+// again with the station's default choice leaves the stock and the feed records as one clean feed
+// does. (Each point starts from the stock and the feed record as they were before any feed, so
+// every cut run is a first feed.)
 #include "CrashSupport.h"
 #include "consolidation/ConsolidationFixture.h"
 #include "ui/processing/ProcessingPage.h"
@@ -76,6 +77,13 @@ protected:
                                 : QStringLiteral("update PRODUTOS set EST_F = 100"),
                           QStringLiteral("delete from TRAVUNO_ALIMENTACAO")});
     }
+    // What the feed records say was fed, per terminal and column; the time and the station aside.
+    QStringList feedRecords() {
+        return testdb::rows(bo,
+                            QStringLiteral("select TERMINAL_NOME, COLUNA, NREG_MAXIMO, LINHAS, "
+                                           "SOMA_MAIS, SOMA_MENOS, RESUMO from "
+                                           "TRAVUNO_ALIMENTACAO order by TERMINAL_NOME, COLUNA"));
+    }
     // "Alimentar Estoque" clicked; the tab was shown once, as the operator does.
     void feed(ProcessingPage& page) { page.Button4->click(); }
 
@@ -96,7 +104,6 @@ protected:
         const bool completed = boxes.shown == cleanBoxes;
         if (completed && afterCut != clean)
             problems << QStringLiteral("ended as a clean feed, %1").arg(differences(afterCut));
-        bool committed = false;
         for (const Terminal& t : terminals) {
             int fed = 0;
             for (int p : t.products)
@@ -105,16 +112,20 @@ protected:
                 problems << QStringLiteral("%1 fed in part").arg(t.name);
             if (fed != 0 && !completed && !told.contains(t.name + QStringLiteral(" (")))
                 problems << QStringLiteral("%1 committed but not named").arg(t.name);
-            committed = committed || fed != 0;
         }
 
-        if (!committed) {
-            boxes.shown.clear();
-            feed(page);
-            const QMap<int, QString> afterRetry = stocks();
-            if (afterRetry != clean)
-                problems << QStringLiteral("run again, %1").arg(differences(afterRetry));
-        }
+        // Run again as the supervisor would after any interrupted feed, taking the default
+        // choice of the box: whatever the cut run committed is not fed a second time.
+        boxes.shown.clear();
+        feed(page);
+        const QMap<int, QString> afterRetry = stocks();
+        if (afterRetry != clean)
+            problems << QStringLiteral("run again, %1").arg(differences(afterRetry));
+        const QStringList records = feedRecords();
+        if (records != cleanRecords)
+            problems << QStringLiteral("run again, feed records %1 instead of %2")
+                            .arg(records.join(QLatin1Char(',')),
+                                 cleanRecords.join(QLatin1Char(',')));
         if (problems.isEmpty())
             return {};
         problems << QStringLiteral("told: %1").arg(told.simplified().left(300));
@@ -126,6 +137,7 @@ protected:
     QMap<int, QString> initial;
     QMap<int, QString> clean; // after one clean feed
     QStringList cleanBoxes;
+    QStringList cleanRecords;
     int uncut = 0; // points whose cut never came to pass (see the printed line)
 };
 
@@ -142,7 +154,9 @@ TEST_P(FeedCut, EveryRoundTripOfAFeedCutBeforeTheRequestAndAfterTheAnswer) {
     feed(page);
     clean = stocks();
     cleanBoxes = boxes.shown;
+    cleanRecords = feedRecords();
     ASSERT_NE(clean, initial);
+    ASSERT_EQ(cleanRecords.size(), terminals.size());
     restore();
     boxes.shown.clear();
     proxy->resetRoundTrips();

@@ -1,7 +1,7 @@
 // A station killed (SIGKILL) just after each round trip of a stock feed of two terminals: each
-// terminal is fed whole or not at all, and when none was, the feed run again from a new station
-// leaves the stock as one clean feed does. (Each point starts from the stock and the feed record
-// as they were before any feed, so every run is a first feed.)
+// terminal is fed whole or not at all, and the feed run again from a new station with its default
+// choice leaves the stock and the feed records as one clean feed does. (Each point starts from the
+// stock and the feed record as they were before any feed, so every killed run is a first feed.)
 #include "CrashSupport.h"
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
@@ -74,6 +74,13 @@ protected:
         updates << QStringLiteral("delete from TRAVUNO_ALIMENTACAO");
         testdb::exec(backOffice, updates);
     }
+    // What the feed records say was fed, per terminal and column; the time and the station aside.
+    QStringList feedRecords() {
+        return testdb::rows(backOffice,
+                            QStringLiteral("select TERMINAL_NOME, COLUNA, NREG_MAXIMO, LINHAS, "
+                                           "SOMA_MAIS, SOMA_MENOS, RESUMO from TRAVUNO_ALIMENTACAO "
+                                           "order by TERMINAL_NOME, COLUNA"));
+    }
     // Runs "Alimentar Estoque" in a new station to its end; the boxes it showed.
     QString feed() {
         crash::StationProcess s(driveC());
@@ -97,7 +104,9 @@ TEST_F(FeedKill, KilledJustAfterEachRoundTripOfAFeed) {
     const QString cleanBoxes = feed();
     ASSERT_TRUE(cleanBoxes.startsWith(QStringLiteral("done"))) << cleanBoxes.toStdString();
     const QMap<QString, QString> clean = stocks();
+    const QStringList cleanRecords = feedRecords();
     ASSERT_NE(clean, initial);
+    ASSERT_EQ(cleanRecords.size(), terminals.size());
     restore();
     QString done;
     const std::uint64_t trips =
@@ -135,12 +144,14 @@ TEST_F(FeedKill, KilledJustAfterEachRoundTripOfAFeed) {
             fed = fed || none != codes.size();
         }
         fedSome += fed;
-        if (!fed) {
-            const QString again = feed();
-            if (stocks() != clean)
-                found << QStringLiteral("fed again (%1): not the stock of one clean feed")
-                             .arg(again.left(200));
-        }
+        const QString again = feed();
+        if (stocks() != clean)
+            found << QStringLiteral("fed again (%1): not the stock of one clean feed")
+                         .arg(again.left(200));
+        if (feedRecords() != cleanRecords)
+            found << QStringLiteral("fed again (%1): feed records %2 instead of %3")
+                         .arg(again.left(200), feedRecords().join(QLatin1Char(',')),
+                              cleanRecords.join(QLatin1Char(',')));
         if (!found.isEmpty())
             failures << QStringLiteral("killed after round trip N=%1: %2")
                             .arg(n)
