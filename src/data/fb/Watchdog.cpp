@@ -82,8 +82,10 @@ private:
             for (auto it = watches_.begin(); it != watches_.end(); ++it)
                 if (it->second.deadline < first->second.deadline)
                     first = it;
-            if (Clock::now() < first->second.deadline) {
-                wake_.wait_until(lock, first->second.deadline);
+            // A copy: the watch may be disarmed, and erased, while this thread waits.
+            const Clock::time_point deadline = first->second.deadline;
+            if (Clock::now() < deadline) {
+                wake_.wait_until(lock, deadline);
                 continue;
             }
             // Aborting only shuts the socket down on this side: it does not wait for anything.
