@@ -129,7 +129,9 @@ int runStation(int argc, char** argv) {
     const bool keepOpen = argc > 2 && std::string(argv[2]) == "1";
     RecordedBoxes boxes;
     TFrTravuno window(&boxes);
-    window.data().keepBackOfficeOpen.setEnabled(keepOpen);
+    // The hold belongs to the back-office lane, which may already be using it.
+    window.data().backOfficeLane.post(
+        [&keep = window.data().keepBackOfficeOpen, keepOpen] { keep.setEnabled(keepOpen); });
     window.FormShow();
     if (!boxes.shown.isEmpty() || window.terminated()) {
         std::printf("failed %s\n", qPrintable(boxes.shown.simplified()));

@@ -212,11 +212,29 @@ void DataSet::execSQL() {
     });
 }
 
-std::optional<QString> DataSet::firstValue() {
+std::optional<QStringList> DataSet::firstRow(unsigned columnCount) {
+    readyForOneRequest();
+    const std::optional<std::vector<fb::Cell>> row = db_.guard([&] {
+        return fb::Statement::singleRow(db_.attachment(), tr_.handle(), parsed_.sql, columnCount,
+                                        boundParams(parsed_, nullptr));
+    });
+    if (!row)
+        return std::nullopt;
+    QStringList texts;
+    for (const fb::Cell& c : *row)
+        texts << (c.isNull ? QString() : c.text);
+    return texts;
+}
+
+void DataSet::readyForOneRequest() {
     close();
     if (sql_.trimmed().isEmpty())
         throw DataError(QStringLiteral("%1: SQL statement is empty").arg(objectName_));
     ensureConnection();
+}
+
+std::optional<QString> DataSet::firstValue() {
+    readyForOneRequest();
     try {
         const std::optional<fb::Cell> cell = db_.guard([this] {
             return fb::Statement::singleValue(db_.attachment(), tr_.handle(), parsed_.sql,

@@ -57,6 +57,9 @@ public:
     // "" when that value is null, nullopt when there is no row. A question that gives several
     // rows is read through a cursor instead, as open() reads it. The dataset is left closed.
     std::optional<QString> firstValue();
+    // The same for a question of `columnCount` columns that gives at most one row: the texts of
+    // its values ("" for null), nullopt when there is no row.
+    std::optional<QStringList> firstRow(unsigned columnCount);
     // A value the statement the last execSQL ran gave back ("returning"); NULL when it changed
     // no row.
     Field returnedField(const QString& name) const;
@@ -115,6 +118,8 @@ private:
     // word to the server.
     void closeForConnectionLoss();
     void ensureConnection();
+    // Closed, with a statement to send and a connection to send it on.
+    void readyForOneRequest();
     fb::Params boundParams(const ParsedSql& parsed, const std::vector<fb::Cell>* row) const;
     // The statement for `sql`, prepared once and reused until the connection ends, so that a
     // query re-run with new parameters, row after row or scan after scan, is not prepared again.

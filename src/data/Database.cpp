@@ -125,6 +125,49 @@ void Database::disconnect() {
         std::rethrow_exception(firstError);
 }
 
+Database::Retired Database::retire() {
+    Retired r;
+    if (!connected())
+        return r;
+    for (Transaction* t : transactions_) {
+        fb::Transaction handle = t->takeForDisconnect();
+        if (handle.isActive())
+            r.transactions.push_back(std::move(handle));
+    }
+    r.attachment = std::move(att_);
+    r.limitMs = callLimitMs_;
+    return r;
+}
+
+void Database::Retired::end() {
+    // Nobody waits for this, but a silent server must not hold the lane, and with it the hold
+    // of the back office, for as long as TCP takes.
+    fb::Watchdog::Armed watch(attachment.get(),
+                              std::chrono::milliseconds(limitMs > 0 ? limitMs : 5000));
+    for (fb::Transaction& t : transactions) {
+        try {
+            t.commit();
+        } catch (const fb::FbError& e) {
+            if (watch.fired() || e.isConnectionLoss()) {
+                attachment.abort(); // nothing more to send on a connection the server dropped
+                break;
+            }
+            try {
+                t.rollback();
+            } catch (const fb::FbError&) {
+                // released by rollback() whatever the server says
+            }
+        }
+    }
+    for (fb::Transaction& t : transactions)
+        t.release();
+    try {
+        attachment.detach();
+    } catch (const fb::FbError&) {
+        // the attachment is released either way
+    }
+}
+
 const fb::Attachment& Database::attachment() const {
     if (!att_.isValid())
         throw DataError(QStringLiteral("%1: database not connected").arg(objectName_));

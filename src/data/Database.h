@@ -2,6 +2,7 @@
 
 #include "data/ConnectionLost.h"
 #include "data/fb/Attachment.h"
+#include "data/fb/Transaction.h"
 #include "data/fb/Watchdog.h"
 
 #include <QString>
@@ -36,6 +37,21 @@ public:
     // Ends every active transaction of the connection with a commit, then detaches.
     void disconnect();
     bool connected() const { return att_.isValid(); }
+
+    // What a connection let go of leaves to be ended: its transactions that were active and the
+    // attachment. end() commits them (rolls back one that cannot commit) and detaches.
+    // end() waits for the server no longer than the connection's call limit when it was let go
+    // of (a default one when it had none).
+    struct Retired {
+        fb::Attachment attachment;
+        std::vector<fb::Transaction> transactions;
+        int limitMs = 0;
+        void end();
+    };
+    // Lets go of the connection as disconnect() does, without waiting for the server: the
+    // datasets are closed here, and the requests that commit and detach are left to whoever
+    // calls end() on what comes back. The next use connects afresh.
+    Retired retire();
     const fb::Attachment& attachment() const;
 
     // A connection the server has lost is let go of: every dataset closed, every transaction

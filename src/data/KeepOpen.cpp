@@ -23,15 +23,14 @@ void Detach(fb::Attachment& att, int limitMs) {
 
 } // namespace
 
-void KeepOpen::follow(const Database& db) {
-    if (!enabled_ || !db.connected()) {
+void KeepOpen::follow(const QString& name, int limitMs) {
+    if (!enabled_ || name.isEmpty()) {
         release();
         return;
     }
-    // As long as the connection followed may wait for the server, and no longer.
-    limitMs_ = db.callLimit();
+    limitMs_ = limitMs;
     const std::chrono::milliseconds limit(limitMs_);
-    if (holding() && name_ == db.databaseName()) {
+    if (holding() && name_ == name) {
         fb::Watchdog::Armed watch(att_.get(), limit);
         try {
             att_.ping();
@@ -50,7 +49,7 @@ void KeepOpen::follow(const Database& db) {
     }
     // The old hold goes only once the new one is in place (or has failed).
     fb::Attachment old = std::move(att_);
-    name_ = db.databaseName();
+    name_ = name;
     try {
         fb::ConnectParams params = credentials_ ? credentials_() : fb::ConnectParams{};
         params.connectTimeout = int((limit.count() + 999) / 1000);

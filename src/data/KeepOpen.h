@@ -20,10 +20,11 @@ public:
         credentials_ = std::move(provider);
     }
 
-    // Holds the database `db` is connected to: attached again when the name changed (before
-    // the old one is let go) or when the server no longer knows the attachment. Let go while
-    // `db` is not connected.
-    void follow(const Database& db);
+    // Holds the database named `name` (as the configuration gives it): attached again when the
+    // name changed (before the old one is let go) or when the server no longer knows the
+    // attachment. An empty name lets go. Neither the ping nor the attach waits longer than
+    // `limitMs` (the call limit of the connection followed; 0 waits as long as it takes).
+    void follow(const QString& name, int limitMs);
     void release();
 
     bool holding() const { return att_.isValid(); }

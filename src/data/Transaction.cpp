@@ -40,7 +40,10 @@ void Transaction::commit() {
     if (!active())
         return;
     closeUsers();
-    db_.guard([this] { tra_.commit(); });
+    if (keptAcrossCommits_)
+        db_.guard([this] { tra_.commitRetaining(); });
+    else
+        db_.guard([this] { tra_.commit(); });
 }
 
 void Transaction::commitRetaining() {
@@ -78,6 +81,11 @@ void Transaction::userDone() {
         if (ds->active())
             return;
     commit();
+}
+
+fb::Transaction Transaction::takeForDisconnect() {
+    closeUsers(true);
+    return std::move(tra_);
 }
 
 void Transaction::endForDisconnect() {

@@ -25,6 +25,11 @@ public:
     // Commits by itself when its last user is done with it (the last open dataset closes, a
     // script finishes).
     void setAutoStopCommit(bool on) { autoStopCommit_ = on; }
+    // commit() keeps the transaction started for the next unit of work (a commit retaining):
+    // the work is stored for good by the commit's one request, and the next unit has no start
+    // of its own to wait for. The commit stays a request of its own, so that a connection lost
+    // before it leaves nothing stored and one lost during it is known as such.
+    void setKeptAcrossCommits(bool on) { keptAcrossCommits_ = on; }
 
     bool active() const { return tra_.isActive(); }
     // Starts the transaction, connecting the database first when needed.
@@ -53,6 +58,9 @@ private:
     void userDone();
     // The connection goes away: commit, and when even that is impossible, drop the handle.
     void endForDisconnect();
+    // The connection goes away and its ending is left to another: the users closed, the handle
+    // handed over as it is.
+    fb::Transaction takeForDisconnect();
     // The connection is lost: close the users and let go of the handle without a word to the
     // server, which has discarded the transaction already.
     void abandon();
@@ -62,6 +70,7 @@ private:
     fb::Transaction tra_;
     std::vector<DataSet*> users_;
     bool autoStopCommit_ = false;
+    bool keptAcrossCommits_ = false;
 };
 
 } // namespace data

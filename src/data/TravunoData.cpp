@@ -47,6 +47,8 @@ TravunoData::TravunoData() {
     keepBackOfficeOpen.setCredentialsProvider(configuredCredentials);
     DB_DAT.setDatabaseName(kDefaultBackOffice);
     IBTransaction1.setAutoStopCommit(true);
+    // Each counted row commits on its own; the transaction goes on for the next one.
+    IBTransaction3.setKeptAcrossCommits(true);
 
     TQPesq.setSql(kCountListSql);
 
@@ -90,6 +92,7 @@ std::optional<QString> TravunoData::ApontarContagem(const QString& nome) {
 }
 
 TravunoData::~TravunoData() {
+    backOfficeLane.waitIdle();
     keepBackOfficeOpen.release();
     for (Database* db : {&DBTRAVUNO, &DB_DAT}) {
         // Closing never waits for a server that does not answer.

@@ -2,6 +2,7 @@
 
 #include "data/DataSet.h"
 #include "data/Database.h"
+#include "data/DetachLane.h"
 #include "data/KeepOpen.h"
 #include "data/Script.h"
 #include "data/Transaction.h"
@@ -35,6 +36,9 @@ public:
     data::Database DB_DAT{QStringLiteral("DB_DAT")};
     // Keeps the back office open on its server between the reconnections of DB_DAT.
     data::KeepOpen keepBackOfficeOpen;
+    // Ends the back-office attachments DB_DAT lets go of, and is the only user of
+    // keepBackOfficeOpen while the station runs: neither is on the operator's path.
+    data::DetachLane backOfficeLane;
 
     data::Transaction Transaction{QStringLiteral("Transaction"), DBTRAVUNO};
     data::Transaction IBTransaction3{QStringLiteral("IBTransaction3"), DBTRAVUNO};

@@ -5,6 +5,9 @@
 #include "platform/Settings.h"
 #include "station/MessageBoxes.h"
 
+#include <exception>
+#include <memory>
+
 namespace station {
 
 const QString Station::kDefaultCountDatabase =
@@ -55,7 +58,10 @@ void Station::setSemRetaguarda(bool sem) {
 }
 
 void Station::ConectarDRAV(Falha falha) {
-    db_.DB_DAT.disconnect();
+    // The old attachment ends committed on the lane once the new one is made, so that the
+    // server never sees the back office without an attachment and the operator waits for
+    // neither the commits nor the detach.
+    auto old = std::make_shared<data::Database::Retired>(db_.DB_DAT.retire());
     db_.Transaction.deactivate();
 
     const QString dados = ConfigValue(QStringLiteral("Caminho_Dados"));
@@ -67,9 +73,10 @@ void Station::ConectarDRAV(Falha falha) {
     if (state_.vCaminhoContagem.trimmed().isEmpty())
         state_.vCaminhoContagem = kDefaultCountDatabase;
 
+    std::exception_ptr inalcancavel;
     try {
+        // IBTransaction1 starts when it is first used: no request of its own here.
         db_.DB_DAT.connect();
-        db_.IBTransaction1.start();
     } catch (...) {
         // Only a server that cannot be reached is left to the caller; any other failure (a
         // missing file, a refused login) is told as always.
@@ -77,25 +84,55 @@ void Station::ConectarDRAV(Falha falha) {
             try {
                 throw;
             } catch (const data::ConnectionLost&) {
-                throw;
+                inalcancavel = std::current_exception();
             } catch (...) {
             }
         }
         // Goes on: the company-name question below meets the same failure and ends the caller.
         // Without a configuration file the box also says which file to create.
-        boxes_.error(kServerNotFound + state_.vCaminhoDados + MissingConfigNotice());
+        if (!inalcancavel)
+            boxes_.error(kServerNotFound + state_.vCaminhoDados + MissingConfigNotice());
     }
-    db_.keepBackOfficeOpen.follow(db_.DB_DAT);
+    // The lane is the only user of the hold and of the old attachment from here on, also when
+    // the server could not be reached.
+    const QString held = db_.DB_DAT.connected() ? db_.DB_DAT.databaseName() : QString();
+    db_.backOfficeLane.post(
+        [&keep = db_.keepBackOfficeOpen, held, limitMs = db_.DB_DAT.callLimit(), old] {
+            keep.follow(held, limitMs);
+            old->end();
+        });
+    if (inalcancavel)
+        std::rethrow_exception(inalcancavel);
     emit backOfficeNamed(db_.DB_DAT.databaseName());
 
-    state_.vNomeEmpresa =
-        data::SingleValue(db_.TQBusca, QStringLiteral("select nome from Empresa"));
-    db_.TQBusca.close();
-
-    if (!ContemDravPonto(state_.vCaminhoDados))
+    if (!ContemDravPonto(state_.vCaminhoDados)) {
+        state_.vNomeEmpresa =
+            data::SingleValue(db_.TQBusca, QStringLiteral("select nome from Empresa"));
+        db_.TQBusca.close();
         return;
-    ATualizar_Generator();
-    RegistrarTerminalProprio();
+    }
+    // The DRAV set-up's questions and the generator's update travel as one request: the
+    // company name, the TEMP generator brought onto the highest NREG (as ATualizar_Generator
+    // does) and whether the registry holds any terminal, so that it is read only to add this
+    // station's row.
+    db_.TQBusca.close();
+    db_.TQBusca.setSql(QStringLiteral(
+        "execute block returns (nome type of column EMPRESA.NOME, vcodigo bigint, vazio integer) "
+        "as begin "
+        "nome = (select first 1 nome from Empresa); "
+        "vcodigo = (select max(NREG) from temp); "
+        "if (vcodigo > 0) then vcodigo = "
+        "gen_id(TEMP_NREG_GEN, vcodigo - gen_id(TEMP_NREG_GEN, 0)); "
+        "vazio = 1; "
+        "if (exists(select * from temp where origem = 'travuno')) then vazio = 0; "
+        "suspend; "
+        "end"));
+    const std::optional<QStringList> setUp = db_.TQBusca.firstRow(3);
+    db_.TQBusca.close();
+    state_.vNomeEmpresa = setUp ? setUp->at(0) : QString();
+    emit dravConfigured();
+    if (setUp && setUp->at(2) == QStringLiteral("1"))
+        RegistrarTerminalProprio();
 }
 
 // A DRAV station registers its own count database while the terminal registry is empty.
@@ -104,7 +141,6 @@ void Station::RegistrarTerminalProprio() {
     registro.close();
     registro.setSql(data::TravunoData::kRegistrySql);
     registro.open();
-    emit dravConfigured();
     if (!registro.isEmpty())
         return;
     registro.append();
@@ -127,6 +163,7 @@ QString Station::ATualizar_Generator() {
                                                   "if (vcodigo > 0) then vcodigo = "
                                                   "gen_id(TEMP_NREG_GEN, vcodigo - "
                                                   "gen_id(TEMP_NREG_GEN, 0)); "
+                                                  "suspend; "
                                                   "end"));
     return QString();
 }

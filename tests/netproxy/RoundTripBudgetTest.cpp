@@ -17,18 +17,19 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 namespace {
 
 // The budgets: what the station takes now, per back-office kind, so that a change that adds a
-// round trip is seen. Where the station should get to: 14 per scan, 30 for start-up.
+// round trip is seen. A scan may take one more when the list's rows arrive in two answers.
 struct Budget {
     std::uint64_t startUp;
     std::uint64_t scan;
 };
 Budget budget(data::DatabaseKind kind) {
-    return kind == data::DatabaseKind::Drav ? Budget{55, 28} : Budget{38, 22};
+    return kind == data::DatabaseKind::Drav ? Budget{34, 15} : Budget{25, 17};
 }
 
 const QString kCode = QStringLiteral("7891000100103");
@@ -55,13 +56,22 @@ protected:
         StationFixture::TearDown();
     }
 
+    // The round trips `work` waits for. What the station leaves to its back-office lane (ending
+    // the old attachment, holding the back office open) waits until the count is taken, and is
+    // reported on its own.
     template <typename F> std::uint64_t count(const char* what, F&& work) {
+        data::DetachLane& lane = window->data().backOfficeLane;
+        std::promise<void> gate;
+        lane.post([held = gate.get_future().share()] { held.wait(); });
         proxy->resetRoundTrips();
         work();
         const std::uint64_t n = proxy->roundTrips();
-        std::printf("round trips, %s, %s: %llu\n",
-                    GetParam() == data::DatabaseKind::Drav ? "DRAV" : "ZQ", what,
-                    static_cast<unsigned long long>(n));
+        gate.set_value();
+        lane.waitIdle();
+        const char* kind = GetParam() == data::DatabaseKind::Drav ? "DRAV" : "ZQ";
+        std::printf("round trips, %s, %s: %llu (and %llu off the operator's path)\n", kind, what,
+                    static_cast<unsigned long long>(n),
+                    static_cast<unsigned long long>(proxy->roundTrips() - n));
         return n;
     }
 
@@ -76,7 +86,8 @@ protected:
 };
 
 TEST_P(RoundTrips, StartUpAndEachScanStayWithinTheirBudgets) {
-    EXPECT_LE(count("start-up", [&] { openStation(); }), budget(GetParam()).startUp);
+    openStation(false);
+    EXPECT_LE(count("start-up", [&] { window->FormShow(); }), budget(GetParam()).startUp);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     scan(kCode); // the first scan of a run may set up what later ones reuse

@@ -173,30 +173,44 @@ void Statement::execute(const Transaction& tra, const Params& params) {
 
 std::optional<Cell> Statement::singleValue(const Attachment& att, const Transaction& tra,
                                            const QString& sql, const Params& params) {
+    std::optional<std::vector<Cell>> row = singleRow(att, tra, sql, 1, params);
+    if (!row)
+        return std::nullopt;
+    return std::move(row->front());
+}
+
+std::optional<std::vector<Cell>> Statement::singleRow(const Attachment& att, const Transaction& tra,
+                                                      const QString& sql, unsigned columnCount,
+                                                      const Params& params) {
     // Long enough for any text column in UTF-8.
     constexpr unsigned kValueBytes = 32000;
     Input in;
     buildInput(in, params, unsigned(params.size()));
     Status st;
-    Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), 1);
+    Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), columnCount);
     st.check();
-    b->setType(st.get(), 0, SQL_VARYING + 1);
-    b->setLength(st.get(), 0, kValueBytes);
-    b->setCharSet(st.get(), 0, kUtf8);
+    for (unsigned i = 0; i < columnCount; ++i) {
+        b->setType(st.get(), i, SQL_VARYING + 1);
+        b->setLength(st.get(), i, kValueBytes);
+        b->setCharSet(st.get(), i, kUtf8);
+    }
     Firebird::IMessageMetadata* outMeta = b->getMetadata(st.get());
     b->release();
     st.check();
-    Column c;
-    c.type = SQL_VARYING;
-    c.charset = kUtf8;
-    c.length = kValueBytes;
-    c.offset = outMeta->getOffset(st.get(), 0);
-    c.nullOffset = outMeta->getNullOffset(st.get(), 0);
+    std::vector<Column> columns(columnCount);
+    for (unsigned i = 0; i < columnCount; ++i) {
+        Column& c = columns[i];
+        c.type = SQL_VARYING;
+        c.charset = kUtf8;
+        c.length = kValueBytes;
+        c.offset = outMeta->getOffset(st.get(), i);
+        c.nullOffset = outMeta->getNullOffset(st.get(), i);
+    }
     std::vector<unsigned char> out(outMeta->getMessageLength(st.get()), 0);
     // Without a row the message is left as it was: a null indicator that is neither 0 nor -1
     // tells that nothing came back.
     constexpr short kNoRow = 2;
-    std::memcpy(out.data() + c.nullOffset, &kNoRow, sizeof kNoRow);
+    std::memcpy(out.data() + columns.front().nullOffset, &kNoRow, sizeof kNoRow);
     st.check();
     const QByteArray text = sql.toUtf8();
     att.get()->execute(st.get(), tra.get(), unsigned(text.size()), text.constData(), 3, in.meta,
@@ -204,10 +218,13 @@ std::optional<Cell> Statement::singleValue(const Attachment& att, const Transact
     outMeta->release();
     st.check();
     short indicator = 0;
-    std::memcpy(&indicator, out.data() + c.nullOffset, sizeof indicator);
+    std::memcpy(&indicator, out.data() + columns.front().nullOffset, sizeof indicator);
     if (indicator == kNoRow)
         return std::nullopt;
-    return decodeCell(c, out.data());
+    std::vector<Cell> row;
+    for (const Column& c : columns)
+        row.push_back(decodeCell(c, out.data()));
+    return row;
 }
 
 quint64 Statement::affectedRecords() const {

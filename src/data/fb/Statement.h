@@ -73,6 +73,11 @@ public:
     // columns another FbError.
     static std::optional<Cell> singleValue(const Attachment& att, const Transaction& tra,
                                            const QString& sql, const Params& params = {});
+    // The same for a question of `columnCount` columns: every value of its one row, or nullopt
+    // when there is no row.
+    static std::optional<std::vector<Cell>> singleRow(const Attachment& att, const Transaction& tra,
+                                                      const QString& sql, unsigned columnCount,
+                                                      const Params& params = {});
 
 private:
     friend class ResultSet;
