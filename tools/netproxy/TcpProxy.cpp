@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
@@ -261,6 +263,17 @@ bool readChunk(int fd, std::deque<Chunk>& queue, std::chrono::milliseconds delay
 
 } // namespace
 
+// With TRAVUNO_NETPROXY_TRACE set, each round trip is told on stderr with the connection and the
+// first operation code of the request (a 4-byte big-endian word of the wire protocol), to find
+// which calls cost the waits.
+static void traceTrip(std::uint64_t trip, int connection, const std::vector<char>& bytes) {
+    unsigned op = 0;
+    for (std::size_t i = 0; i < 4 && i < bytes.size(); ++i)
+        op = (op << 8) | static_cast<unsigned char>(bytes[i]);
+    std::fprintf(stderr, "trip %llu conn %d op %u bytes %zu\n",
+                 static_cast<unsigned long long>(trip), connection, op, bytes.size());
+}
+
 void TcpProxy::readClient(Connection& c) {
     std::deque<Chunk> incoming;
     bool gotData = false;
@@ -271,6 +284,8 @@ void TcpProxy::readClient(Connection& c) {
     if (c.serverSpoke) {
         c.serverSpoke = false;
         const std::uint64_t trip = ++roundTrips_;
+        if (std::getenv("TRAVUNO_NETPROXY_TRACE"))
+            traceTrip(trip, c.client, incoming.front().bytes);
         if (cutKind_ != CutKind::None && trip == cutAt_) {
             const CutKind kind = cutKind_;
             cutKind_ = CutKind::None;
