@@ -14,6 +14,7 @@ BENCHES=(
   scan_latency # 1,000 scans through the counting page vs the same statements direct; 100 and 100,000 rows counted
   stations     # 1 to 20 station processes scanning 3 codes/s each against one back office (about 8 min)
   startup      # from launch to the barcode field ready, demo (embedded) and server
+  wifi         # the window through a relay at an RTT of 0, 2, 10 and 30 ms: round trips, scan-to-ready, start-up
 )
 # Run only when named (tens of minutes):
 #   feed_large   100 terminals x 10,000 rows into 500,000 products, both kinds, against 10 x 5,000
