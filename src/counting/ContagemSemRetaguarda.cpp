@@ -5,7 +5,6 @@
 #include "data/RollbackGuard.h"
 #include "data/SingleValue.h"
 #include "data/TravunoData.h"
-#include "station/ModuleState.h"
 #include "util/Conversao.h"
 
 #include <QPair>
@@ -66,7 +65,7 @@ int ContarSemDescricao(data::TravunoData& db) {
     return n.toInt();
 }
 
-int CompletarDescricoes(data::TravunoData& db, ModuleState& state,
+int CompletarDescricoes(data::TravunoData& db, const QString& caminhoDados,
                         const std::function<bool()>& parar) {
     if (!TemTabela(db))
         return 0;
@@ -88,11 +87,9 @@ int CompletarDescricoes(data::TravunoData& db, ModuleState& state,
             break;
         QString descricao;
         if (!codigo.isEmpty()) {
-            state.vCodigoBarra = codigo;
-            state.vDescricaoProduto.clear();
             try {
-                ProcurarPorCodigo(db, state, codigo);
-                descricao = state.vDescricaoProduto.trimmed().left(55);
+                descricao =
+                    ProcurarPorCodigo(db, caminhoDados, codigo).descricao.trimmed().left(55);
             } catch (const ConversionError&) {
                 // not a code the back office could hold: nothing to look up
             }

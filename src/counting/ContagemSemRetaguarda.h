@@ -6,7 +6,6 @@
 namespace data {
 class TravunoData;
 }
-struct ModuleState;
 
 // Rows counted while the back office could not be asked. Each is stored in CONTAGEM as any other
 // row, with an empty description, and marked by its NREG in CONTAGEM_PENDENTE, a table of the
@@ -21,10 +20,10 @@ void GravarSemDescricao(data::TravunoData& db, const QString& codigobarra, const
 // Rows of the count database on DBTRAVUNO still marked; 0 when it has no mark table.
 int ContarSemDescricao(data::TravunoData& db);
 
-// Looks each marked row up in the back office (DB_DAT, named in state.vCaminhoDados, looked up
+// Looks each marked row up in the back office (DB_DAT, named in `caminhoDados`, looked up
 // as the entry does), writes the description found and clears the mark, one commit per row. A
 // code the back office does not know keeps its empty description; a mark whose row is gone is
 // cleared. Stops early when `parar` says so. Returns how many rows are still marked. A lost or
 // silent back office comes out as data::ConnectionLost, the rows done so far kept.
-int CompletarDescricoes(data::TravunoData& db, ModuleState& state,
+int CompletarDescricoes(data::TravunoData& db, const QString& caminhoDados,
                         const std::function<bool()>& parar);

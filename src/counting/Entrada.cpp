@@ -16,10 +16,11 @@ QString SinalDaEntrada(const QString& texto) {
     return texto.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QStringLiteral("+");
 }
 
-Quantidade VarrerEntrada(const QString& texto, QString& vSinal, QString& vCodigoBarra,
-                         const QLocale& locale) {
+EntradaLida VarrerEntrada(const QString& texto, const QLocale& locale) {
+    EntradaLida lida;
+    lida.sinal = SinalDaEntrada(texto);
+    bool menos = false; // a minus met anywhere: the code was cut there
     QString resto = texto;
-    Quantidade quantidade;
     const qsizetype n = resto.size();
     for (qsizetype i = 1; i <= n; ++i) {
         if (i > resto.size())
@@ -28,18 +29,18 @@ Quantidade VarrerEntrada(const QString& texto, QString& vSinal, QString& vCodigo
         if (c != QLatin1Char('*') && c != QLatin1Char('-'))
             continue;
         if (c == QLatin1Char('*'))
-            quantidade = ParaQuantidade(resto.left(i - 1), locale);
+            lida.quantidade = ParaQuantidade(resto.left(i - 1), locale);
         else
-            vSinal = QStringLiteral("-");
-        vCodigoBarra = resto.mid(i, 20);
-        resto = vCodigoBarra;
+            menos = true;
+        lida.codigo = resto.mid(i, 20);
+        resto = lida.codigo;
     }
-    if (quantidade.decimilesimos == 0) {
-        quantidade.decimilesimos = 10000;
-        if (vSinal != QLatin1String("-"))
-            vCodigoBarra = resto;
+    if (lida.quantidade.decimilesimos == 0) {
+        lida.quantidade.decimilesimos = 10000;
+        if (!menos)
+            lida.codigo = resto;
     }
-    return quantidade;
+    return lida;
 }
 
 QString NormalizarCodigo(const QString& codigo) {

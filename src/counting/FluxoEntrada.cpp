@@ -60,7 +60,6 @@ QString RelerLista(StationContext& ctx, bool gravada = true) {
             throw;
         falha = kListaNaoLida + QStringLiteral("\r\r") + QString::fromUtf8(e.what());
     }
-    ctx.state.vCodigoBarra.clear();
     ctx.db.TQBusca.close();
     return falha;
 }
@@ -68,9 +67,6 @@ QString RelerLista(StationContext& ctx, bool gravada = true) {
 // One run of the entry, with or without asking the back office; a lost connection leaves it as
 // data::ConnectionLost.
 void Entrada(StationContext& ctx, ResultadoEntrada& r, bool comRetaguarda) {
-    ModuleState& st = ctx.state;
-    st.vDescricaoProduto.clear();
-
     switch (ClassificarEntrada(r.texto)) {
     case TipoEntrada::Vazia:
         r.tipo = Tipo::Vazia;
@@ -82,23 +78,24 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r, bool comRetaguarda) {
             r.mensagem = kNomeSemRetaguarda;
             return;
         }
-        r.produto = BuscaProduto(ctx, r.texto, &r.grade);
+        r.produto = BuscaProduto(ctx, r.texto, &r.grade).texto;
         return;
     case TipoEntrada::Codigo:
         break;
     }
 
+    // Set before the scan: the sign shows even when the quantity turns out to be no number.
     r.op = SinalDaEntrada(r.texto);
-    const Quantidade quantidade = VarrerEntrada(r.texto, st.vSinal, st.vCodigoBarra, QLocale());
-    r.qtde = TextoQuantidade(quantidade, QLocale());
-    st.vCodigoBarra = NormalizarCodigo(st.vCodigoBarra);
-    const QString chave = ChaveTreze(st.vCodigoBarra);
+    const EntradaLida lida = VarrerEntrada(r.texto, QLocale());
+    r.qtde = TextoQuantidade(lida.quantidade, QLocale());
+    const QString codigo = NormalizarCodigo(lida.codigo);
+    const QString chave = ChaveTreze(codigo);
     r.semRetaguarda = !comRetaguarda;
 
     if (!comRetaguarda || !BarraContem(ctx.db, chave)) {
         // Without the barcode table, a code it might have held is refused with the reason.
         const QString nota = comRetaguarda ? QString() : QLatin1Char('\n') + kSemRetaguarda;
-        switch (VerificacaoExigida(st.vCodigoBarra)) {
+        switch (VerificacaoExigida(codigo)) {
         case Verificacao::Errado:
             Rejeitar(r, kErrado + nota);
             r.op = QString();
@@ -107,12 +104,12 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r, bool comRetaguarda) {
         case Verificacao::Digito:
             r.digito = QString();
             try {
-                r.digito = DigitoVerificador(st.vCodigoBarra);
+                r.digito = DigitoVerificador(codigo);
             } catch (const ConversionError&) {
                 Rejeitar(r, kInvalido + nota);
                 return;
             }
-            if (st.vCodigoBarra.right(1) != r.digito->trimmed()) {
+            if (codigo.right(1) != r.digito->trimmed()) {
                 Rejeitar(r, kErrado + nota);
                 return;
             }
@@ -122,15 +119,16 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r, bool comRetaguarda) {
         }
     }
 
+    ProdutoAchado achado;
     if (comRetaguarda)
-        r.produto = BuscaProduto(ctx, st.vCodigoBarra);
-    const QString descricao = st.vDescricaoProduto;
+        achado = BuscaProduto(ctx, codigo);
+    r.produto = achado.texto;
     r.gravacao = true;
     try {
         if (comRetaguarda)
-            GravarContagem(ctx.db, st.vCodigoBarra, *r.op, *r.qtde, descricao.trimmed());
+            GravarContagem(ctx.db, codigo, *r.op, *r.qtde, achado.descricao.trimmed());
         else
-            GravarSemDescricao(ctx.db, st.vCodigoBarra, *r.op, *r.qtde);
+            GravarSemDescricao(ctx.db, codigo, *r.op, *r.qtde);
     } catch (const data::ConnectionLost&) {
         throw; // connected again and run once more, or told as unconfirmed
     } catch (...) {
@@ -157,7 +155,7 @@ void SemConexao(ResultadoEntrada& r, const data::ConnectionLost& e) {
 
 } // namespace
 
-QString BuscaProduto(StationContext& ctx, const QString& vcodigobarra, bool* grade) {
+ProdutoAchado BuscaProduto(StationContext& ctx, const QString& vcodigobarra, bool* grade) {
     // Counting without the back office leaves telling it to the entry.
     ctx.station.ConectarDRAV(OfflineCounting() ? station::Station::Falha::Excecao
                                                : station::Station::Falha::Caixa);
@@ -169,7 +167,7 @@ QString BuscaProduto(StationContext& ctx, const QString& vcodigobarra, bool* gra
         ctx.db.TQPesq.open();
         return {};
     }
-    return ProcurarPorCodigo(ctx.db, ctx.state, vcodigobarra);
+    return ProcurarPorCodigo(ctx.db, ctx.state.vCaminhoDados, vcodigobarra);
 }
 
 // A server restart or a killed connection must not stop the counting: each database is

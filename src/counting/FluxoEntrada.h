@@ -1,5 +1,7 @@
 #pragma once
 
+#include "counting/Produto.h"
+
 #include <QString>
 #include <optional>
 
@@ -43,5 +45,5 @@ ResultadoEntrada ProcessarEntrada(StationContext& ctx, const QString& textoDoCam
 
 // The lookup of one code or word (reconnects the back office first). On a DRAV back office a
 // word fills TQPesquisa with the products whose description begins with it (`grade` true) and
-// nothing is returned; else "code - description", or "" when not found.
-QString BuscaProduto(StationContext& ctx, const QString& vcodigobarra, bool* grade = nullptr);
+// nothing is found; else the product found by the code, or nothing.
+ProdutoAchado BuscaProduto(StationContext& ctx, const QString& vcodigobarra, bool* grade = nullptr);

@@ -39,38 +39,37 @@ bool BarraContem(data::TravunoData& db, const QString& chave) {
     }
 }
 
-QString ProcurarPorCodigo(data::TravunoData& db, ModuleState& state, const QString& vcodigobarra) {
-    QString resultado;
-    QString codigo = vcodigobarra;
-    if (ContemDrav(state.vCaminhoDados)) {
-        codigo = ChaveTreze(state.vCodigoBarra);
-        const QString codpro = Perguntar(db, kBarraSql, codigo);
+ProdutoAchado ProcurarPorCodigo(data::TravunoData& db, const QString& caminhoDados,
+                                const QString& codigo) {
+    ProdutoAchado achado;
+    QString chave = codigo;
+    if (ContemDrav(caminhoDados)) {
+        chave = ChaveTreze(codigo);
+        const QString codpro = Perguntar(db, kBarraSql, chave);
         if (!codpro.isEmpty()) {
-            const QString descricao = Perguntar(
+            achado.descricao = Perguntar(
                 db, QStringLiteral("select descricao from produto where codigo = :valor "), codpro);
-            state.vDescricaoProduto = descricao;
-            resultado = codpro + QStringLiteral(" - ") + descricao;
+            achado.texto = codpro + QStringLiteral(" - ") + achado.descricao;
         }
     }
-    if (ContemZq(state.vCaminhoDados)) {
+    if (ContemZq(caminhoDados)) {
         QString codprod;
         try {
             codprod = Perguntar(
                 db, QStringLiteral("select cod_Prod from cod_barra where cod_barra = :valor "),
-                codigo.trimmed());
+                chave.trimmed());
         } catch (const fb::FbError& e) {
             if (!MaiorQueAColuna(e))
                 throw;
         }
         if (!codprod.isEmpty()) {
-            const QString descricao = Perguntar(
+            achado.descricao = Perguntar(
                 db, QStringLiteral("select DESCR_PROD from produtos where cod_prod = :valor "),
                 codprod);
-            resultado = codprod + QStringLiteral(" - ") + descricao;
-            state.vDescricaoProduto = descricao;
+            achado.texto = codprod + QStringLiteral(" - ") + achado.descricao;
         }
     }
-    return resultado;
+    return achado;
 }
 
 void PesquisarPorNome(data::TravunoData& db, const QString& palavra) {

@@ -5,7 +5,6 @@
 namespace data {
 class TravunoData;
 }
-struct ModuleState;
 
 // Product questions to the back office, all on TQBusca / TQPesquisa. Nothing is cached: the
 // caller reconnects the back office before each lookup.
@@ -14,12 +13,18 @@ struct ModuleState;
 // nothing; any other failure is the caller's.
 bool BarraContem(data::TravunoData& db, const QString& chave);
 
-// The lookup by code. On a DRAV path (the path names DRAV) the key of state.vCodigoBarra is found
-// in BARRA, then its product in PRODUTO; on a ZQ path (ZQ or zq) the code (the DRAV key when the
-// DRAV lookup ran, else `vcodigobarra`) in COD_BARRA, then PRODUTOS. Both run when both are named
-// and a ZQ find replaces the DRAV one. Returns "product code - description", or "" when not found;
-// a find leaves its description in state.vDescricaoProduto.
-QString ProcurarPorCodigo(data::TravunoData& db, ModuleState& state, const QString& vcodigobarra);
+// What the lookup by code found: "product code - description", or both empty when not found.
+struct ProdutoAchado {
+    QString texto;
+    QString descricao;
+};
+
+// The lookup by code, on the back office named by `caminhoDados`. On a DRAV path (the path names
+// DRAV) the 13-digit key of `codigo` is found in BARRA, then its product in PRODUTO; on a ZQ path
+// (ZQ or zq) the code (the DRAV key when the DRAV lookup ran, else `codigo` as given) in
+// COD_BARRA, then PRODUTOS. Both run when both are named and a ZQ find replaces the DRAV one.
+ProdutoAchado ProcurarPorCodigo(data::TravunoData& db, const QString& caminhoDados,
+                                const QString& codigo);
 
 // Fills TQPesquisa (DESCRICAO, CODIGOBARRA, PVENDA by description) with the products whose
 // description begins with `palavra`, or contains it when `palavra` begins with "%".

@@ -2,7 +2,6 @@
 
 #include "counting/ContagemSemRetaguarda.h"
 #include "data/TravunoData.h"
-#include "station/ModuleState.h"
 
 namespace {
 
@@ -59,8 +58,6 @@ void RetornoRetaguarda::tentar(const Alvo& alvo) {
     db.DB_DAT.setCallLimit(alvo.limiteMs);
     db.DBTRAVUNO.setDatabaseName(alvo.contagem);
     db.DBTRAVUNO.setCallLimit(kLimiteContagemMs);
-    ModuleState state;
-    state.vCaminhoDados = alvo.retaguarda;
 
     bool alcancada = false;
     int semDescricao = -1;
@@ -68,7 +65,7 @@ void RetornoRetaguarda::tentar(const Alvo& alvo) {
         db.DB_DAT.connect();
         alcancada = true;
         db.DBTRAVUNO.connect();
-        semDescricao = CompletarDescricoes(db, state, [this] {
+        semDescricao = CompletarDescricoes(db, alvo.retaguarda, [this] {
             std::lock_guard lock(mutex_);
             return parar_;
         });

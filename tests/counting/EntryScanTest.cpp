@@ -13,7 +13,7 @@ struct ScanCase {
     TipoEntrada kind;
     const char* sign = "";     // EDOp
     const char* quantity = ""; // EDQtde, in a comma locale; "!" when the scan must fail
-    const char* code = "";     // vCodigoBarra after normalisation; "!" when that must fail
+    const char* code = "";     // the code after normalisation; "!" when that must fail
 };
 
 const ScanCase kCases[] = {
@@ -45,17 +45,16 @@ TEST(EntryScan, Table) {
         if (c.kind != TipoEntrada::Codigo)
             continue;
         EXPECT_EQ(SinalDaEntrada(text), QLatin1String(c.sign));
-        QString sinal;
-        QString codigo;
         if (QLatin1String(c.quantity) == QLatin1String("!")) {
-            EXPECT_THROW(VarrerEntrada(text, sinal, codigo, comma), ConversionError);
+            EXPECT_THROW(VarrerEntrada(text, comma), ConversionError);
             continue;
         }
-        const Quantidade q = VarrerEntrada(text, sinal, codigo, comma);
-        EXPECT_EQ(TextoQuantidade(q, comma), QLatin1String(c.quantity));
+        const EntradaLida lida = VarrerEntrada(text, comma);
+        EXPECT_EQ(lida.sinal, QLatin1String(c.sign));
+        EXPECT_EQ(TextoQuantidade(lida.quantidade, comma), QLatin1String(c.quantity));
         if (QLatin1String(c.code) == QLatin1String("!"))
-            EXPECT_THROW(NormalizarCodigo(codigo), ConversionError);
+            EXPECT_THROW(NormalizarCodigo(lida.codigo), ConversionError);
         else
-            EXPECT_EQ(NormalizarCodigo(codigo), QLatin1String(c.code));
+            EXPECT_EQ(NormalizarCodigo(lida.codigo), QLatin1String(c.code));
     }
 }

@@ -125,7 +125,7 @@ TEST_P(EntryTest, Entry) {
         EXPECT_EQ(QApplication::focusWidget(), page->EDCodigoBarra);
         EXPECT_TRUE(page->EDCodigoBarra->hasFocus());
         for (const QString& t : {page->EDCodigoBarra->text(), page->EDOp->text(),
-                                 page->EDQtde->text(), page->Label61->text(), state.vCodigoBarra})
+                                 page->EDQtde->text(), page->Label61->text()})
             EXPECT_EQ(t, QString());
         EXPECT_EQ(page->DSPesq->index(0, 0).data().toString(),
                   QString::fromUtf8(c.row).section(QLatin1Char('|'), 0, 0));

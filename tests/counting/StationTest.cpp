@@ -2,6 +2,7 @@
 // locales of quantities, the search of counted codes and the search by name.
 #include "PageFixture.h"
 
+#include "counting/FluxoEntrada.h"
 #include "support/TestDb.h"
 
 #include <QApplication>
@@ -72,10 +73,11 @@ TEST_F(StationTest, RecordingFailureKeepsWhatWasCounted) {
     expectReady(*page);
 
     // A quantity the database cannot take.
+    testdb::exec(countDb, {QStringLiteral("alter table CONTAGEM add constraint RECUSA_QTDE check "
+                                          "(QTDE <> 7)")});
     db.DBTRAVUNO.setDatabaseName(countDb);
     boxes.shown.clear();
-    page->EDOp->setText(QStringLiteral("+"));
-    page->Gravar(QStringLiteral("7891000100103"), QStringLiteral("+"), QStringLiteral("1x"), {});
+    scan(QStringLiteral("7*7891000100103"));
     EXPECT_EQ(boxes.shown,
               QStringList{QStringLiteral("error: Erro ao lançar produto, VERIFIQUE!")});
     expectReady(*page);
@@ -111,6 +113,37 @@ TEST_F(StationTest, RefusedCommitLeavesNothingForTheNextEntry) {
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(counted(),
               QStringList{QStringLiteral("7891543012031|+|1.0000|ARROZ AGULHINHA TIPO 1 5KG")});
+}
+
+// Each entry is read from its own text alone: run one after the other without the page (no
+// focus between them), a plain code after a minus entry is a "+" entry of that code.
+TEST_F(StationTest, EntriesRunWithoutThePageStandAlone) {
+    struct Pair {
+        const char* first;
+        const char* second;
+        const char* ops;  // the sign of each
+        const char* rows; // what the two store, "code|op" each, ";" between them
+    };
+    const Pair pairs[] = {
+        {"-1*7891000100103", "7891000100103", "-+", "7891000100103|-;7891000100103|+"},
+        {"-7891000100103", "7891000100103", "-+", "7891000100103|-;7891000100103|+"},
+        {"789-123", "456", "++", "0000000000123|+;0000000000456|+"},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.first);
+        testdb::exec(countDb, {QStringLiteral("delete from CONTAGEM")});
+        QString ops;
+        for (const char* text : {p.first, p.second}) {
+            const ResultadoEntrada r = ProcessarEntrada(ctx, QLatin1String(text));
+            EXPECT_EQ(r.tipo, ResultadoEntrada::Tipo::Registrada) << r.mensagem.toStdString();
+            ops += r.op.value_or(QString());
+        }
+        QStringList rows;
+        for (const QString& row : counted())
+            rows << row.section(QLatin1Char('|'), 0, 1);
+        EXPECT_EQ(rows.join(QLatin1Char(';')), QString::fromLatin1(p.rows));
+        EXPECT_EQ(ops, QString::fromLatin1(p.ops));
+    }
 }
 
 struct LocaleCase {

@@ -293,10 +293,7 @@ bool CountingPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CountingPage::EDCodigoBarraEnter() {
-    Guarded(ctx_.boxes, [this] {
-        DBGrid6->hide();
-        ctx_.state.vSinal.clear();
-    });
+    Guarded(ctx_.boxes, [this] { DBGrid6->hide(); });
 }
 
 void CountingPage::EDCodigoBarraExit() {
@@ -449,18 +446,6 @@ void CountingPage::Escolher() {
     if (DBGrid6->hasFocus() || QApplication::focusWidget() == nullptr)
         EDCodigoBarra->setFocus(Qt::OtherFocusReason);
     DBGrid6->hide();
-}
-
-QString CountingPage::Gravar(const QString& vcodigobarra, const QString& vop, const QString& vqtde,
-                             const QString& vdesc) {
-    try {
-        GravarContagem(ctx_.db, vcodigobarra, vop, vqtde, vdesc);
-    } catch (const data::ConnectionLost&) {
-        throw; // the entry connects again, or tells that the row is unconfirmed
-    } catch (...) {
-        ErroAoGravar();
-    }
-    return {};
 }
 
 // The row was not stored: the operator is told, and the entry starts over.

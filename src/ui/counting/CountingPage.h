@@ -56,8 +56,6 @@ public:
     void EdPesqBarraExit();
     void DBGrid6KeyPress(QChar key);
     void DBGrid6KeyUp(int key);
-    QString Gravar(const QString& vcodigobarra, const QString& vop, const QString& vqtde,
-                   const QString& vdesc);
     // F5/F3: show the search box and put the focus in its field.
     void MostrarPesquisa();
     // The focus where the next scan goes: the barcode field, or "Ok" while a rejected entry
