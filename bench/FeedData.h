@@ -171,8 +171,8 @@ inline size_t productColumn(bool drav) {
     return drav ? 0 : 1;
 }
 
-inline TipoRegistro kind(bool drav) {
-    return drav ? TipoRegistro::Drav : TipoRegistro::Zq;
+inline const BackOffice& kind(bool drav) {
+    return drav ? BackOffice::Drav() : BackOffice::Zq();
 }
 
 // A terminal's rows as the feed reads them, by the feed's own statement (open it with

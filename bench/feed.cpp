@@ -35,7 +35,7 @@ double search(const QString& bo, const std::vector<QString>& terminais) {
     feeddata::CountingOutput out;
     QElapsedTimer t;
     t.start();
-    BuscarCodigo(s.ctx, out, TipoRegistro::Drav, QStringLiteral("7890000004002"));
+    BuscarCodigo(s.ctx, out, BackOffice::Drav(), QStringLiteral("7890000004002"));
     double elapsed = bench::elapsedMs(t);
     std::printf("  search: %d line(s) listed\n", out.linhas);
     return elapsed;

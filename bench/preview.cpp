@@ -31,7 +31,7 @@ Medida previa(FeedStation& s, bool drav) {
     QElapsedTimer t;
     t.start();
     const PreviaAlimentacao p =
-        PreverAlimentacao(s.ctx, drav ? TipoRegistro::Drav : TipoRegistro::Zq,
+        PreverAlimentacao(s.ctx, drav ? BackOffice::Drav() : BackOffice::Zq(),
                           ModuleState::TipoEstoque::EST1, [](int, int, int, int) {});
     return {bench::elapsedMs(t), p.produtos.size(), p.naoAplicadas.size()};
 }

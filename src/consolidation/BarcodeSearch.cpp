@@ -32,7 +32,7 @@ std::vector<Achado> procurar(data::DataSet& ds, const QString& chave) {
 
 // Lists every row matching `procurado` in each terminal, up to one that cannot be attached (its
 // box shown).
-void procurarEmTodos(StationContext& ctx, ConsolidationOutput& out, TipoRegistro registro,
+void procurarEmTodos(StationContext& ctx, ConsolidationOutput& out, const BackOffice& registro,
                      const QString& procurado) {
     const std::vector<Terminal> terminais = ListarTerminais(ctx.db, registro);
     const int n = int(terminais.size());
@@ -56,7 +56,7 @@ void procurarEmTodos(StationContext& ctx, ConsolidationOutput& out, TipoRegistro
 
 } // namespace
 
-void BuscarCodigo(StationContext& ctx, ConsolidationOutput& out, TipoRegistro registro,
+void BuscarCodigo(StationContext& ctx, ConsolidationOutput& out, const BackOffice& registro,
                   const QString& chave) {
     out.limparLista();
     try {

@@ -12,5 +12,5 @@ class ConsolidationOutput;
 // The comparison is exact on the trimmed texts. A terminal that cannot be attached, or a
 // connection lost on the way (the back office while the registry is read, a terminal while its
 // rows are), ends the search with one error box; the rows listed so far stay.
-void BuscarCodigo(StationContext& ctx, ConsolidationOutput& out, TipoRegistro registro,
+void BuscarCodigo(StationContext& ctx, ConsolidationOutput& out, const BackOffice& registro,
                   const QString& chave);

@@ -10,33 +10,6 @@
 
 namespace {
 
-const QString kBarraDrav =
-    QStringLiteral("select codpro,codbarra from barra where codbarra = :codbarra");
-const QString kBarraZq = QStringLiteral("select * from cod_barra where cod_barra = :cod_barra");
-
-// An empty stock column takes the count: NULL counts as 0.
-const QString kEst1Mais =
-    QStringLiteral("update produto set Est1= (coalesce(Est1,0) + :qtde)  where codigo = :codigo");
-const QString kEst1Menos =
-    QStringLiteral("update produto set Est1= (coalesce(Est1,0) - :qtde)  where codigo = :codigo");
-const QString kEstMedioMais = QStringLiteral(
-    "update produto set Estmedio= (coalesce(Estmedio,0) + :qtde)  where codigo = :codigo");
-const QString kEstMedioMenos = QStringLiteral(
-    "update produto set Estmedio= (coalesce(Estmedio,0) - :qtde)  where codigo = :codigo");
-// COD_PROD is bound as text, so it matches PRODUTOS.COD_PROD exactly (through its index).
-const QString kEstFMais = QStringLiteral(
-    "update produtos set Est_F= (coalesce(Est_F,0) + :qtde)  where cod_prod = :cod_prod");
-const QString kEstFMenos = QStringLiteral(
-    "update produtos set Est_F= (coalesce(Est_F,0) - :qtde)  where cod_prod = :cod_prod");
-
-// The product rows an update reaches, by the update's own key.
-const QString kProdutosEst1 =
-    QStringLiteral("select codigo, descricao, Est1 from produto where codigo = :codigo");
-const QString kProdutosEstMedio =
-    QStringLiteral("select codigo, descricao, Estmedio from produto where codigo = :codigo");
-const QString kProdutosEstF =
-    QStringLiteral("select cod_prod, descr_prod, Est_F from produtos where cod_prod = :cod_prod");
-
 // Product code of a barcode through a lookup query; empty when the barcode is unregistered.
 QString buscarProduto(data::DataSet& ds, const QString& sql, const QString& param,
                       const QString& codigo, const QString& campo) {
@@ -47,26 +20,6 @@ QString buscarProduto(data::DataSet& ds, const QString& sql, const QString& para
     QString produto = ds.fieldByName(campo).asString().trimmed();
     ds.close();
     return produto;
-}
-
-const QString& sqlAtualizacao(TipoRegistro tipo, ModuleState::TipoEstoque estoque, bool somar) {
-    if (tipo == TipoRegistro::Zq)
-        return somar ? kEstFMais : kEstFMenos;
-    if (estoque == ModuleState::TipoEstoque::EST1)
-        return somar ? kEst1Mais : kEst1Menos;
-    if (estoque == ModuleState::TipoEstoque::ESTMEDIO)
-        return somar ? kEstMedioMais : kEstMedioMenos;
-    throw std::logic_error("stock column not chosen");
-}
-
-const QString& sqlProdutos(TipoRegistro tipo, ModuleState::TipoEstoque estoque) {
-    if (tipo == TipoRegistro::Zq)
-        return kProdutosEstF;
-    if (estoque == ModuleState::TipoEstoque::EST1)
-        return kProdutosEst1;
-    if (estoque == ModuleState::TipoEstoque::ESTMEDIO)
-        return kProdutosEstMedio;
-    throw std::logic_error("stock column not chosen");
 }
 
 // Runs `sql` with the row's quantity and product code.
@@ -81,7 +34,7 @@ void executarAtualizacao(data::DataSet& ds, const QString& sql, const QString& c
 
 } // namespace
 
-std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, TipoRegistro tipo,
+std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, const BackOffice& tipo,
                                                 qint64 desde, qint64 ate) {
     std::vector<LinhaContagem> out;
     for (const QStringList& l :
@@ -93,21 +46,17 @@ std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, TipoRegis
     return out;
 }
 
-QString NormalizarCodigo(TipoRegistro tipo, const QString& codigo) {
-    if (tipo == TipoRegistro::Zq && codigo.size() >= 13)
-        return codigo;
-    return ChaveTreze(codigo);
+QString NormalizarCodigo(const BackOffice& tipo, const QString& codigo) {
+    return tipo.normalizar(codigo);
 }
 
-DecisaoLinha DecidirLinha(data::TravunoData& db, TipoRegistro tipo, const QString& codigo,
+DecisaoLinha DecidirLinha(data::TravunoData& db, const BackOffice& tipo, const QString& codigo,
                           const LinhaContagem& linha) {
     DecisaoLinha d;
     d.codigo = codigo;
-    d.produto = tipo == TipoRegistro::Drav
-                    ? buscarProduto(db.TBBarra, kBarraDrav, QStringLiteral("codbarra"), codigo,
-                                    QStringLiteral("CODPRO"))
-                    : buscarProduto(db.TQBarraZQ, kBarraZq, QStringLiteral("cod_barra"),
-                                    codigo.trimmed(), QStringLiteral("COD_PROD"));
+    // A normalised DRAV code is 13 digits: trimming it changes nothing.
+    d.produto = buscarProduto(db.*tipo.barra, tipo.sqlBarra, tipo.parametroBarra, codigo.trimmed(),
+                              tipo.campoProdutoBarra);
     if (d.produto.isEmpty())
         return d;
     const QString op = linha.op.trimmed();
@@ -119,12 +68,13 @@ DecisaoLinha DecidirLinha(data::TravunoData& db, TipoRegistro tipo, const QStrin
     return d;
 }
 
-qint64 AtualizarEstoque(data::TravunoData& db, TipoRegistro tipo, ModuleState::TipoEstoque estoque,
-                        const DecisaoLinha& d, const QString& qtde) {
-    const bool drav = tipo == TipoRegistro::Drav;
-    data::DataSet& ds = drav ? db.TBProduto : db.TQProdutoZQ;
-    const QString chave = drav ? QStringLiteral("codigo") : QStringLiteral("cod_prod");
-    const QString& sql = sqlAtualizacao(tipo, estoque, d.somar);
+qint64 AtualizarEstoque(data::TravunoData& db, const BackOffice& tipo,
+                        ModuleState::TipoEstoque estoque, const DecisaoLinha& d,
+                        const QString& qtde) {
+    data::DataSet& ds = db.*tipo.produto;
+    const QString& chave = tipo.chaveProduto;
+    const BackOffice::Estoque& coluna = tipo.estoque(estoque);
+    const QString& sql = d.somar ? coluna.sqlMais : coluna.sqlMenos;
     // The key the update gives back tells one row from none in the same round trip; asking the
     // statement for its count would take another one per row.
     try {
@@ -151,12 +101,11 @@ ResultadoAtualizacao ResultadoDe(qint64 linhasAlteradas) {
                                 : ResultadoAtualizacao::VariosProdutos;
 }
 
-std::vector<ProdutoAtual> LerProdutos(data::DataSet& ds, TipoRegistro tipo,
+std::vector<ProdutoAtual> LerProdutos(data::DataSet& ds, const BackOffice& tipo,
                                       ModuleState::TipoEstoque estoque, const DecisaoLinha& d) {
     ds.close();
-    ds.setSql(sqlProdutos(tipo, estoque));
-    ds.setParam(tipo == TipoRegistro::Drav ? QStringLiteral("codigo") : QStringLiteral("cod_prod"),
-                d.produto);
+    ds.setSql(tipo.estoque(estoque).sqlProdutos);
+    ds.setParam(tipo.chaveProduto, d.produto);
     ds.open();
     ds.fetchAll();
     std::vector<ProdutoAtual> out;

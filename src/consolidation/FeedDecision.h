@@ -14,8 +14,8 @@ class TravunoData;
 
 // What the stock feed does with each counted row, without any window: how a terminal's rows are
 // read, how a barcode is normalised and looked up, which update a row calls for, and what the
-// number of rows the update changed means. Each back-office kind has its own rules (TipoRegistro
-// names the kind: the DRAV registry goes with the DRAV feed, the ZQ one with the ZQ feed).
+// number of rows the update changed means. Each back-office kind has its own rules (BackOffice.h;
+// the DRAV registry goes with the DRAV feed, the ZQ one with the ZQ feed).
 
 struct LinhaContagem {
     QString codigo; // barcode as stored
@@ -26,12 +26,12 @@ struct LinhaContagem {
 // The rows of the terminal DBTRAVUNO is attached to with NREG above `desde` and up to `ate`,
 // read in full through TQProcessar (the processing page's grid shows them): DRAV one row per
 // barcode and operation with the summed quantity, ZQ every count row by itself.
-std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, TipoRegistro tipo,
+std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, const BackOffice& tipo,
                                                 qint64 desde, qint64 ate);
 
 // The code a row is looked up by: DRAV always 13 digits (the rightmost 13 of a longer code), ZQ
 // only codes shorter than 13 made 13 digits. Raises when the code is not a whole number.
-QString NormalizarCodigo(TipoRegistro tipo, const QString& codigo);
+QString NormalizarCodigo(const BackOffice& tipo, const QString& codigo);
 
 // The decision for one row, taken from the back office's barcode table.
 struct DecisaoLinha {
@@ -47,14 +47,15 @@ struct DecisaoLinha {
 
 // Looks the normalised barcode up (DRAV: BARRA.CODBARRA, ZQ: COD_BARRA.COD_BARRA) and decides.
 // Raises on a failed lookup and on a registered barcode whose operation is neither "+" nor "-".
-DecisaoLinha DecidirLinha(data::TravunoData& db, TipoRegistro tipo, const QString& codigo,
+DecisaoLinha DecidirLinha(data::TravunoData& db, const BackOffice& tipo, const QString& codigo,
                           const LinhaContagem& linha);
 
 // Runs the update of an Atualizar decision in the feed's back-office transaction (DRAV:
 // TransProduto, on the column `estoque`; ZQ: IBTransaction7, on EST_F) and returns the number of
 // product rows it changed.
-qint64 AtualizarEstoque(data::TravunoData& db, TipoRegistro tipo, ModuleState::TipoEstoque estoque,
-                        const DecisaoLinha& d, const QString& qtde);
+qint64 AtualizarEstoque(data::TravunoData& db, const BackOffice& tipo,
+                        ModuleState::TipoEstoque estoque, const DecisaoLinha& d,
+                        const QString& qtde);
 
 // What the number of rows an update changed says about the row.
 enum class ResultadoAtualizacao {
@@ -73,7 +74,7 @@ struct ProdutoAtual {
 
 // The rows AtualizarEstoque would change for `d`, selected by the same key compared the same way,
 // read through `ds` (a query of the caller's on the back office). None: the product is missing.
-std::vector<ProdutoAtual> LerProdutos(data::DataSet& ds, TipoRegistro tipo,
+std::vector<ProdutoAtual> LerProdutos(data::DataSet& ds, const BackOffice& tipo,
                                       ModuleState::TipoEstoque estoque, const DecisaoLinha& d);
 
 // The stock a product row holds after the update of one row: what the update's

@@ -9,7 +9,7 @@ QString MotivoDaFalha(const std::exception& e) {
 }
 
 bool PercorrerAlimentacao(
-    StationContext& ctx, TipoRegistro tipo, const std::vector<SituacaoTerminal>& situacoes,
+    StationContext& ctx, const BackOffice& tipo, const std::vector<SituacaoTerminal>& situacoes,
     EscolhaAlimentacao escolha, PassosAlimentacao& passos,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso) {
     std::vector<Terminal> terminais;

@@ -47,6 +47,6 @@ public:
 // `linhas` (0 of 0 while a terminal is being attached and read). True when every terminal was
 // walked to its end.
 bool PercorrerAlimentacao(
-    StationContext& ctx, TipoRegistro tipo, const std::vector<SituacaoTerminal>& situacoes,
+    StationContext& ctx, const BackOffice& tipo, const std::vector<SituacaoTerminal>& situacoes,
     EscolhaAlimentacao escolha, PassosAlimentacao& passos,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso);

@@ -6,12 +6,8 @@ QString SqlLinhasVisualizacao() {
     return QStringLiteral("select codigobarra,op, (qtde) as vqtde, descricao from contagem");
 }
 
-QString SqlLinhasAlimentacao(TipoRegistro tipo) {
-    return tipo == TipoRegistro::Drav
-               ? QStringLiteral("select codigobarra,op, sum(qtde) as vqtde from contagem where "
-                                "nreg > :desde and nreg <= :ate group by codigobarra,op")
-               : QStringLiteral("select codigobarra,op, (qtde) as vqtde from contagem where "
-                                "nreg > :desde and nreg <= :ate");
+QString SqlLinhasAlimentacao(const BackOffice& tipo) {
+    return tipo.sqlLinhasAlimentacao;
 }
 
 std::vector<QStringList> LerLinhas(data::DataSet& ds, const QString& sql, const QStringList& campos,

@@ -18,7 +18,7 @@ class DataSet;
 QString SqlLinhasVisualizacao();
 // The feed: the rows numbered above :desde and up to :ate; DRAV sums each barcode and
 // operation, ZQ takes every row as it stands.
-QString SqlLinhasAlimentacao(TipoRegistro tipo);
+QString SqlLinhasAlimentacao(const BackOffice& tipo);
 
 // Every row of a terminal's count, read in full through `ds` (the processing page's grid shows
 // them) and kept apart from it, so a walk over them does not depend on the dataset staying open.

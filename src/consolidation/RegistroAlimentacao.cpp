@@ -118,11 +118,8 @@ SituacaoTerminal::Tipo comparar(const SituacaoTerminal& s, const Impressao& ateM
 
 } // namespace
 
-QString ColunaDoEstoque(TipoRegistro tipo, ModuleState::TipoEstoque estoque) {
-    if (tipo == TipoRegistro::Zq)
-        return QStringLiteral("EST_F");
-    return estoque == ModuleState::TipoEstoque::EST1 ? QStringLiteral("EST1")
-                                                     : QStringLiteral("ESTMEDIO");
+QString ColunaDoEstoque(const BackOffice& tipo, ModuleState::TipoEstoque estoque) {
+    return tipo.estoque(estoque).coluna;
 }
 
 Impressao LerImpressao(data::TravunoData& db, qint64 ate) {
@@ -160,7 +157,7 @@ SituacaoTerminal::Faixa FaixaDe(const SituacaoTerminal& s, EscolhaAlimentacao e)
     return {};
 }
 
-std::vector<SituacaoTerminal> LerSituacoes(StationContext& ctx, TipoRegistro tipo,
+std::vector<SituacaoTerminal> LerSituacoes(StationContext& ctx, const BackOffice& tipo,
                                            const QString& coluna) {
     data::Transaction leitura(QStringLiteral("TransSituacao"), ctx.db.DB_DAT);
     data::DataSet registros(QStringLiteral("TQSituacao"), ctx.db.DB_DAT, leitura);
@@ -290,7 +287,7 @@ void GarantirTabelasAlimentacao(data::TravunoData& db) {
     }
 }
 
-QString GravarRegistro(data::DataSet& ds, TipoRegistro tipo, const QString& coluna,
+QString GravarRegistro(data::DataSet& ds, const BackOffice& tipo, const QString& coluna,
                        const SituacaoTerminal& s, const QString& estacao) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     ds.close();
@@ -303,8 +300,7 @@ QString GravarRegistro(data::DataSet& ds, TipoRegistro tipo, const QString& colu
                 s.bancoCriado.isEmpty() ? std::nullopt : std::optional<QString>(s.bancoCriado));
     ds.setParam(QStringLiteral("em"), QDateTime::currentDateTime().toString(kFormatoEnvio));
     ds.setParam(QStringLiteral("estacao"), estacao.left(100));
-    ds.setParam(QStringLiteral("tipo"),
-                tipo == TipoRegistro::Drav ? QStringLiteral("DRAV") : QStringLiteral("ZQ"));
+    ds.setParam(QStringLiteral("tipo"), tipo.nome);
     ds.setParam(QStringLiteral("coluna"), coluna);
     ds.setParam(QStringLiteral("nreg"), QString::number(s.atual.nregMaximo));
     ds.setParam(QStringLiteral("linhas"), QString::number(s.atual.linhas));

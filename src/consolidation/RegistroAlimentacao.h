@@ -24,7 +24,7 @@ class TravunoData;
 // stock twice unless the supervisor chooses it.
 
 // The stock column a feed of `tipo` changes: EST1, ESTMEDIO or EST_F.
-QString ColunaDoEstoque(TipoRegistro tipo, ModuleState::TipoEstoque estoque);
+QString ColunaDoEstoque(const BackOffice& tipo, ModuleState::TipoEstoque estoque);
 
 // What a terminal's count rows up to a number look like: enough to tell whether they are still
 // the rows fed. Read in one round trip; the hash covers each row's number and values.
@@ -92,7 +92,7 @@ SituacaoTerminal::Faixa FaixaDe(const SituacaoTerminal& s, EscolhaAlimentacao e)
 // rows with its last record for `coluna`. Stops after the first terminal that cannot be attached
 // (its situation is Inacessivel). Reads only: a back office without the record table has no
 // record. Raises data::ConnectionLost.
-std::vector<SituacaoTerminal> LerSituacoes(StationContext& ctx, TipoRegistro tipo,
+std::vector<SituacaoTerminal> LerSituacoes(StationContext& ctx, const BackOffice& tipo,
                                            const QString& coluna);
 
 // One line per terminal that is not a plain new count, for the question and the preview.
@@ -108,7 +108,7 @@ void GarantirTabelasAlimentacao(data::TravunoData& db);
 
 // The row for a terminal fed up to `s.atual`'s mark, written through `ds` (a dataset in the
 // feed's transaction on the back office). Returns its id.
-QString GravarRegistro(data::DataSet& ds, TipoRegistro tipo, const QString& coluna,
+QString GravarRegistro(data::DataSet& ds, const BackOffice& tipo, const QString& coluna,
                        const SituacaoTerminal& s, const QString& estacao);
 
 // Whether a record with `id` is in the back office (a fresh read on DB_DAT).

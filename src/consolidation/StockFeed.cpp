@@ -61,9 +61,8 @@ void desfazer(data::Transaction& tr) {
 // listed barcode, each terminal one commit.
 class Alimentacao : private PassosAlimentacao {
 public:
-    Alimentacao(StationContext& ctx, ConsolidationOutput& out, TipoRegistro tipo)
-        : ctx_(ctx), out_(out), tipo_(tipo),
-          transacao_(tipo == TipoRegistro::Drav ? ctx.db.TransProduto : ctx.db.IBTransaction7),
+    Alimentacao(StationContext& ctx, ConsolidationOutput& out, const BackOffice& tipo)
+        : ctx_(ctx), out_(out), tipo_(tipo), transacao_(ctx.db.*tipo.transacaoAlimentacao),
           registro_(QStringLiteral("TQAlimentacao"), ctx.db.DB_DAT, transacao_),
           coluna_(ColunaDoEstoque(tipo, ctx.state.vTipoEstoque)),
           estacao_(NomeDestaEstacao(ctx.state)) {}
@@ -213,7 +212,7 @@ private:
     void falhaLinha(const Terminal&, const QString& codigo, const LinhaContagem& l,
                     const std::exception& e) override {
         falha(codigo, l, MotivoDaFalha(e));
-        if (tipo_ == TipoRegistro::Zq)
+        if (tipo_.avisaFalhaDeLinha)
             ctx_.boxes.message(QStringLiteral("oPS"));
     }
 
@@ -246,7 +245,7 @@ private:
 
     StationContext& ctx_;
     ConsolidationOutput& out_;
-    TipoRegistro tipo_;
+    const BackOffice& tipo_;
     data::Transaction& transacao_;
     data::DataSet registro_; // the record's insert, in the terminal's transaction
     QString coluna_;
@@ -263,27 +262,30 @@ private:
 void CanectarTerminal_DRAV(StationContext& ctx, ConsolidationOutput& out) {
     if (ctx.state.vTipoEstoque == ModuleState::TipoEstoque::Nenhum)
         throw std::logic_error("stock column not chosen");
-    Alimentacao(ctx, out, TipoRegistro::Drav).executar(ApagarArquivoTXT);
+    Alimentacao(ctx, out, BackOffice::Drav()).executar(ApagarArquivoTXT);
 }
 
 void CanectarTerminal_ZQ(StationContext& ctx, ConsolidationOutput& out) {
-    Alimentacao(ctx, out, TipoRegistro::Zq).executar(nullptr);
+    Alimentacao(ctx, out, BackOffice::Zq()).executar(nullptr);
 }
 
 ModuleState::TipoEstoque PerguntarEstoque(MessageBoxes& boxes, ModuleState::TipoEstoque conferido) {
-    QString pergunta = QStringLiteral("Qual Estoque será alimentado?\rSIM para - Estoque "
-                                      "Médio\rNão para - Estoque (Fiscal)");
-    if (conferido == ModuleState::TipoEstoque::EST1)
-        pergunta += QStringLiteral("\r\r\"Conferir Estoque\" usou o Estoque Médio (EST1).");
-    else if (conferido == ModuleState::TipoEstoque::ESTMEDIO)
-        pergunta += QStringLiteral("\r\r\"Conferir Estoque\" usou o Estoque (Fiscal) (ESTMEDIO).");
-    return boxes.question(pergunta) ? ModuleState::TipoEstoque::EST1
-                                    : ModuleState::TipoEstoque::ESTMEDIO;
+    using TipoEstoque = ModuleState::TipoEstoque;
+    const BackOffice& drav = BackOffice::Drav();
+    const BackOffice::Estoque& sim = drav.estoque(TipoEstoque::EST1);
+    const BackOffice::Estoque& nao = drav.estoque(TipoEstoque::ESTMEDIO);
+    QString pergunta = QStringLiteral("Qual Estoque será alimentado?\rSIM para - %1\rNão para - %2")
+                           .arg(sim.nome, nao.nome);
+    for (const BackOffice::Estoque* e : {&sim, &nao})
+        if (conferido == e->tipo)
+            pergunta +=
+                QStringLiteral("\r\r\"Conferir Estoque\" usou o %1 (%2).").arg(e->nome, e->coluna);
+    return boxes.question(pergunta) ? sim.tipo : nao.tipo;
 }
 
-void AlimentarEstoque(StationContext& ctx, ConsolidationOutput& out, TipoRegistro tipo) {
+void AlimentarEstoque(StationContext& ctx, ConsolidationOutput& out, const BackOffice& tipo) {
     out.limparLista();
-    if (tipo == TipoRegistro::Drav) {
+    if (tipo.perguntaEstoque) {
         ctx.state.vTipoEstoque = PerguntarEstoque(ctx.boxes, ctx.state.vEstoqueConferido);
         CanectarTerminal_DRAV(ctx, out);
     } else if (ctx.boxes.question(QStringLiteral("Confirma atualização do travuno ?"))) {

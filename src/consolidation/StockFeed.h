@@ -43,4 +43,4 @@ ModuleState::TipoEstoque PerguntarEstoque(MessageBoxes& boxes, ModuleState::Tipo
 
 // "Alimentar Estoque" for the registry of `tipo`: the list emptied, then the DRAV column asked
 // (either answer feeds) or the ZQ run confirmed, and the feed run.
-void AlimentarEstoque(StationContext& ctx, ConsolidationOutput& out, TipoRegistro tipo);
+void AlimentarEstoque(StationContext& ctx, ConsolidationOutput& out, const BackOffice& tipo);

@@ -111,11 +111,12 @@ void acrescentar(QStringList& lista, const QString& texto) {
 // product, each terminal's changes kept apart until it is "committed", as the feed commits it.
 class Previsao : private PassosAlimentacao {
 public:
-    Previsao(StationContext& ctx, TipoRegistro tipo, ModuleState::TipoEstoque estoque)
+    Previsao(StationContext& ctx, const BackOffice& tipo, ModuleState::TipoEstoque estoque)
         : ctx_(ctx), tipo_(tipo), estoque_(estoque),
           transacao_(QStringLiteral("TransPrevia"), ctx.db.DB_DAT),
           produtos_(QStringLiteral("TQPrevia"), ctx.db.DB_DAT, transacao_) {
         p_.coluna = ColunaDoEstoque(tipo, estoque);
+        p_.nomeColuna = tipo.estoque(estoque).nome;
     }
 
     PreviaAlimentacao executar(
@@ -243,7 +244,7 @@ private:
     }
 
     StationContext& ctx_;
-    TipoRegistro tipo_;
+    const BackOffice& tipo_;
     ModuleState::TipoEstoque estoque_;
     data::Transaction transacao_; // reads only
     data::DataSet produtos_;
@@ -259,16 +260,16 @@ private:
 } // namespace
 
 PreviaAlimentacao PreverAlimentacao(
-    StationContext& ctx, TipoRegistro tipo, ModuleState::TipoEstoque estoque,
+    StationContext& ctx, const BackOffice& tipo, ModuleState::TipoEstoque estoque,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso) {
     return Previsao(ctx, tipo, estoque).executar(progresso);
 }
 
 std::optional<PreviaAlimentacao> ConferirEstoque(
-    StationContext& ctx, TipoRegistro tipo,
+    StationContext& ctx, const BackOffice& tipo,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso) {
     // the feed's own question: the preview shows the column the same answer feeds
-    const auto estoque = tipo == TipoRegistro::Drav
+    const auto estoque = tipo.perguntaEstoque
                              ? PerguntarEstoque(ctx.boxes, ctx.state.vEstoqueConferido)
                              : ModuleState::TipoEstoque::Nenhum;
     try {

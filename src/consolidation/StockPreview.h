@@ -54,7 +54,8 @@ struct LinhaNaoAplicada {
 QString TextoMotivo(LinhaNaoAplicada::Motivo m);
 
 struct PreviaAlimentacao {
-    QString coluna; // the stock column the feed would change: EST1, ESTMEDIO or EST_F
+    QString coluna;     // the stock column the feed would change: EST1, ESTMEDIO or EST_F
+    QString nomeColuna; // the station's name for it, when its texts give one
     std::vector<ProdutoPrevisto> produtos;
     std::vector<LinhaNaoAplicada> naoAplicadas;
     int terminais = 0;      // registered
@@ -69,14 +70,14 @@ struct PreviaAlimentacao {
 // `progresso` as for the feed. A lost connection is raised (data::ConnectionLost): a preview cut
 // short would predict nothing.
 PreviaAlimentacao PreverAlimentacao(
-    StationContext& ctx, TipoRegistro tipo, ModuleState::TipoEstoque estoque,
+    StationContext& ctx, const BackOffice& tipo, ModuleState::TipoEstoque estoque,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso);
 
 // "Conferir Estoque" for the registry of `tipo`: the DRAV column asked as the feed asks it, then
 // the preview (the column is kept for the feed's question). A lost connection is told in a box
 // ("nothing was written") and gives no preview.
 std::optional<PreviaAlimentacao> ConferirEstoque(
-    StationContext& ctx, TipoRegistro tipo,
+    StationContext& ctx, const BackOffice& tipo,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso);
 
 // Number text as the station shows it (the locale's decimal separator, no grouping), and as a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station/BackOffice.h"
+
 #include <QString>
 #include <vector>
 
@@ -19,12 +21,11 @@ struct Terminal {
     QString chave; // its key in the registry (TEMP.NREG, TRAVUNO_TERMINAL.ID)
 };
 
-enum class TipoRegistro { Drav, Zq };
-
-// Re-reads the DRAV registry (closes and opens TBTer_Travuno).
+// Re-reads a registry (closes and opens its dataset).
+void AbrirRegistro(data::TravunoData& db, const BackOffice& tipo);
 void AbrirRegistroDrav(data::TravunoData& db);
 // Opens a registry that is closed; an open one keeps its rows.
-void GarantirRegistro(data::TravunoData& db, TipoRegistro tipo);
+void GarantirRegistro(data::TravunoData& db, const BackOffice& tipo);
 
 // Stores a DRAV entry; texts are trimmed, an empty reference stays NULL. False (and nothing
 // stored) when the name or the path is empty.
@@ -40,19 +41,21 @@ struct CamposTerminal {
     QString caminho;
     QString terceiro;
 };
-// Stores an entry in the registry of `tipo` as the two functions above do. True when stored.
-bool AdicionarTerminal(data::TravunoData& db, TipoRegistro tipo, const CamposTerminal& campos);
+// Stores an entry in the registry of `tipo` as the two functions above do: texts trimmed, an
+// empty one NULL, nothing stored when the kind needs a name and a path and one is empty. True
+// when stored.
+bool AdicionarTerminal(data::TravunoData& db, const BackOffice& tipo, const CamposTerminal& campos);
 
 // Removes the selected (current) entry of the list; an empty list raises the data layer's error.
-void RemoverTerminal(data::TravunoData& db, TipoRegistro tipo);
+void RemoverTerminal(data::TravunoData& db, const BackOffice& tipo);
 // Asks the operator to confirm, then removes the selected entry. True when removed.
-bool ConfirmarERemoverTerminal(data::TravunoData& db, MessageBoxes& boxes, TipoRegistro tipo);
+bool ConfirmarERemoverTerminal(data::TravunoData& db, MessageBoxes& boxes, const BackOffice& tipo);
 
 // Every entry of a registry, first to last, as they stand in the dataset (the dataset is opened
 // when closed). Taken as a list so that a run is not cut short if the dataset is closed under it.
-std::vector<Terminal> ListarTerminais(data::TravunoData& db, TipoRegistro tipo);
+std::vector<Terminal> ListarTerminais(data::TravunoData& db, const BackOffice& tipo);
 // The entry selected in the list; empty texts when the list is closed or empty.
-Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo);
+Terminal TerminalAtual(data::TravunoData& db, const BackOffice& tipo);
 
 // Before a command: the back-office connection, when the server no longer knows it (a restart,
 // a killed attachment), is made afresh, a lost terminal connection is let go of (the command
@@ -60,7 +63,7 @@ Terminal TerminalAtual(data::TravunoData& db, TipoRegistro tipo);
 // the same entry selected, so that the command acts on what the operator sees. Raises
 // ConnectionLost when a server cannot be reached, and an error when the selected entry is gone from
 // the registry.
-void RenovarConexoes(data::TravunoData& db, TipoRegistro tipo);
+void RenovarConexoes(data::TravunoData& db, const BackOffice& tipo);
 
 // The error shown when a terminal's count database cannot be attached.
 QString MensagemNaoLocalizado(const QString& caminho);

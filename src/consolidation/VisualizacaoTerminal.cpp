@@ -2,33 +2,32 @@
 
 #include "consolidation/LinhasTerminal.h"
 #include "data/TravunoData.h"
-#include "station/ModuleState.h"
+#include "station/BackOffice.h"
 #include "station/Station.h"
 #include "station/StationContext.h"
 
-TipoRegistro PrepararProcessamento(StationContext& ctx, TipoRegistro pagina) {
+const BackOffice& PrepararProcessamento(StationContext& ctx, const BackOffice& pagina) {
     RenovarConexoes(ctx.db, pagina);
     if (ctx.state.vCaminhoDados.isEmpty())
         ctx.station.ConectarDRAV();
-    if (ContemZq(ctx.state.vCaminhoDados))
-        return TipoRegistro::Zq;
-    AbrirRegistroDrav(ctx.db);
-    return TipoRegistro::Drav;
+    const BackOffice& tipo = RegistroDoCaminho(ctx.state.vCaminhoDados);
+    if (!tipo.mostraTerminalAoAbrir)
+        AbrirRegistro(ctx.db, tipo);
+    return tipo;
 }
 
 void AbrirProcessamentoZq(StationContext& ctx) {
-    GarantirRegistro(ctx.db, TipoRegistro::Zq);
+    GarantirRegistro(ctx.db, BackOffice::Zq());
     ctx.station.ConectarDRAV();
-    VisualizarTerminal(ctx, TipoRegistro::Zq);
+    VisualizarTerminal(ctx, BackOffice::Zq());
     ctx.db.TQPesq.close();
 }
 
-bool VisualizarTerminal(StationContext& ctx, TipoRegistro tipo) {
-    const bool drav = tipo == TipoRegistro::Drav;
-    if (!drav)
+bool VisualizarTerminal(StationContext& ctx, const BackOffice& tipo) {
+    if (tipo.abreRegistroAoVisualizar)
         GarantirRegistro(ctx.db, tipo);
     const Terminal t = TerminalAtual(ctx.db, tipo);
-    if (!AnexarTerminal(ctx.db, drav ? &ctx.boxes : nullptr, t.caminho))
+    if (!AnexarTerminal(ctx.db, tipo.avisaTerminalInacessivel ? &ctx.boxes : nullptr, t.caminho))
         return false;
     data::DataSet& linhas = ctx.db.TQProcessar;
     linhas.close();

@@ -8,6 +8,7 @@
 #include "data/ConnectionLost.h"
 #include "data/TravunoData.h"
 #include "platform/Settings.h"
+#include "station/BackOffice.h"
 #include "station/SemConexao.h"
 #include "station/Station.h"
 #include "station/StationContext.h"
@@ -159,7 +160,7 @@ ProdutoAchado BuscaProduto(StationContext& ctx, const QString& vcodigobarra, boo
     // Counting without the back office leaves telling it to the entry.
     ctx.station.ConectarDRAV(OfflineCounting() ? station::Station::Falha::Excecao
                                                : station::Station::Falha::Caixa);
-    if (ContemDrav(ctx.state.vCaminhoDados) &&
+    if (ProcuraNaDrav(ctx.state.vCaminhoDados) &&
         ClassificarEntrada(vcodigobarra) != TipoEntrada::Codigo) {
         if (grade)
             *grade = true; // shown even when the search fails: empty then

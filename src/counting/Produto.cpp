@@ -4,7 +4,7 @@
 #include "data/SingleValue.h"
 #include "data/TravunoData.h"
 #include "data/fb/FbError.h"
-#include "station/ModuleState.h"
+#include "station/BackOffice.h"
 #include "util/cps.h"
 
 #include <ibase.h>
@@ -15,8 +15,6 @@ namespace {
 QString Perguntar(data::TravunoData& db, const QString& sql, const QString& valor) {
     return data::SingleValue(db.TQBusca, sql, {{QStringLiteral("valor"), valor}});
 }
-
-const QString kBarraSql = QStringLiteral("select codpro from barra where codbarra = :valor ");
 
 // Typed text meets a column through a parameter of the column's type, and the server refuses a
 // text longer than the column with this error; such a text cannot equal any value of it.
@@ -29,7 +27,8 @@ bool MaiorQueAColuna(const fb::FbError& e) {
 bool BarraContem(data::TravunoData& db, const QString& chave) {
     try {
         db.TQBusca.close();
-        db.TQBusca.setSql(kBarraSql);
+        // The DRAV kind's barcode table, which a ZQ back office lacks.
+        db.TQBusca.setSql(BackOffice::Drav().procura.sqlProduto);
         db.TQBusca.setParam(QStringLiteral("valor"), chave);
         return db.TQBusca.firstValue().has_value();
     } catch (const fb::FbError& e) {
@@ -42,33 +41,27 @@ bool BarraContem(data::TravunoData& db, const QString& chave) {
 ProdutoAchado ProcurarPorCodigo(data::TravunoData& db, const QString& caminhoDados,
                                 const QString& codigo) {
     ProdutoAchado achado;
-    QString chave = codigo;
-    if (ContemDrav(caminhoDados)) {
-        chave = ChaveTreze(codigo);
-        const QString codpro = Perguntar(db, kBarraSql, chave);
-        if (!codpro.isEmpty()) {
-            achado.descricao = Perguntar(
-                db, QStringLiteral("select descricao from produto where codigo = :valor "), codpro);
-            achado.texto = codpro + QStringLiteral(" - ") + achado.descricao;
-        }
-    }
-    if (ContemZq(caminhoDados)) {
-        QString codprod;
+    // One kind's lookup; a find replaces what an earlier one found.
+    const auto procurar = [&](const BackOffice& tipo, const QString& chave) {
+        QString produto;
         try {
-            codprod = Perguntar(
-                db, QStringLiteral("select cod_Prod from cod_barra where cod_barra = :valor "),
-                chave.trimmed());
+            produto = Perguntar(db, tipo.procura.sqlProduto, chave);
         } catch (const fb::FbError& e) {
             if (!MaiorQueAColuna(e))
                 throw;
         }
-        if (!codprod.isEmpty()) {
-            achado.descricao = Perguntar(
-                db, QStringLiteral("select DESCR_PROD from produtos where cod_prod = :valor "),
-                codprod);
-            achado.texto = codprod + QStringLiteral(" - ") + achado.descricao;
-        }
+        if (produto.isEmpty())
+            return;
+        achado.descricao = Perguntar(db, tipo.procura.sqlDescricao, produto);
+        achado.texto = produto + QStringLiteral(" - ") + achado.descricao;
+    };
+    QString chave = codigo;
+    if (ProcuraNaDrav(caminhoDados)) {
+        chave = ChaveTreze(codigo); // also the code the ZQ lookup then takes
+        procurar(BackOffice::Drav(), chave);
     }
+    if (ProcuraNaZq(caminhoDados))
+        procurar(BackOffice::Zq(), chave.trimmed());
     return achado;
 }
 

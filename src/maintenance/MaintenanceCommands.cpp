@@ -1,5 +1,7 @@
 #include "maintenance/MaintenanceCommands.h"
 
+#include "station/BackOffice.h"
+
 #include "data/RollbackGuard.h"
 #include "data/TravunoData.h"
 #include "station/MessageBoxes.h"
@@ -39,14 +41,18 @@ void MaintenanceCommands::zerar(const QString& pergunta, data::DataSet& ds, data
     ctx_.boxes.message(kConcluido);
 }
 
+void MaintenanceCommands::zerarEstoque(ModuleState::TipoEstoque tipo) {
+    const BackOffice::Estoque& e = BackOffice::Drav().estoque(tipo);
+    zerar(QStringLiteral("Confirma zerar o campo %1?").arg(e.nomeAoZerar), ctx_.db.TBProduto,
+          ctx_.db.TransProduto, e.sqlZerar);
+}
+
 void MaintenanceCommands::Zerarestoquemdio1Click() {
-    zerar(QStringLiteral("Confirma zerar o campo Est. Medio?"), ctx_.db.TBProduto,
-          ctx_.db.TransProduto, QStringLiteral("update produto set Est1= 0"));
+    zerarEstoque(ModuleState::TipoEstoque::EST1);
 }
 
 void MaintenanceCommands::Zerarestoque1Click() {
-    zerar(QStringLiteral("Confirma zerar o campo Estoque (Fiscal)?"), ctx_.db.TBProduto,
-          ctx_.db.TransProduto, QStringLiteral("update produto set Estmedio=0"));
+    zerarEstoque(ModuleState::TipoEstoque::ESTMEDIO);
 }
 
 void MaintenanceCommands::DRAVZerarestoque1Click() {

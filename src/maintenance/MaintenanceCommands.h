@@ -1,5 +1,6 @@
 #pragma once
 
+#include "station/ModuleState.h"
 #include "station/StationContext.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ public:
     void Restrutura1Click();
 
 private:
+    // A DRAV stock column of every product set to 0, after the question that names it.
+    void zerarEstoque(ModuleState::TipoEstoque tipo);
     // Asks, runs `sql` on `ds` and commits `tr`; `sqlDepois` is the statement `ds` keeps after.
     void zerar(const QString& pergunta, data::DataSet& ds, data::Transaction& tr,
                const QString& sql, const QString& sqlDepois = QString());

@@ -11,14 +11,3 @@ struct ModuleState {
     TipoEstoque vTipoEstoque = TipoEstoque::Nenhum;      // stock column the DRAV feed changes
     TipoEstoque vEstoqueConferido = TipoEstoque::Nenhum; // the column "Conferir Estoque" used last
 };
-
-// Back-office kind tests: each place that needs the kind looks at the configured path itself.
-inline bool ContemDravPonto(const QString& p) {
-    return p.contains(QStringLiteral("DRAV."));
-}
-inline bool ContemDrav(const QString& p) {
-    return p.contains(QStringLiteral("DRAV"));
-}
-inline bool ContemZq(const QString& p) {
-    return p.contains(QStringLiteral("ZQ")) || p.contains(QStringLiteral("zq"));
-}

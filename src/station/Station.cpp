@@ -3,6 +3,7 @@
 #include "data/SingleValue.h"
 #include "data/TravunoData.h"
 #include "platform/Settings.h"
+#include "station/BackOffice.h"
 #include "station/MessageBoxes.h"
 
 #include <exception>
@@ -105,7 +106,7 @@ void Station::ConectarDRAV(Falha falha) {
         std::rethrow_exception(inalcancavel);
     emit backOfficeNamed(db_.DB_DAT.databaseName());
 
-    if (!ContemDravPonto(state_.vCaminhoDados)) {
+    if (!PreparaRetaguardaDrav(state_.vCaminhoDados)) {
         state_.vNomeEmpresa =
             data::SingleValue(db_.TQBusca, QStringLiteral("select nome from Empresa"));
         db_.TQBusca.close();

@@ -212,7 +212,7 @@ TEST_P(Record, PreviewTakesTheFeedsDefault) {
     state.vTipoEstoque = ModuleState::TipoEstoque::EST1;
 
     const PreviaAlimentacao p =
-        PreverAlimentacao(ctx, drav_ ? TipoRegistro::Drav : TipoRegistro::Zq,
+        PreverAlimentacao(ctx, drav_ ? BackOffice::Drav() : BackOffice::Zq(),
                           ModuleState::TipoEstoque::EST1, [](int, int, int, int) {});
     EXPECT_EQ(p.situacoes,
               QStringList({
@@ -251,7 +251,7 @@ TEST_P(Record, SecondStationIsRefusedWhileOneFeeds) {
     StationContext ctx2{db2, state2, boxes2, alarm, station2, [] {}};
     station2.ConectarDRAV();
     NoOutput out2;
-    const TipoRegistro tipo = drav_ ? TipoRegistro::Drav : TipoRegistro::Zq;
+    const BackOffice& tipo = drav_ ? BackOffice::Drav() : BackOffice::Zq();
 
     bool tried = false;
     onEvents = [&] {

@@ -173,7 +173,7 @@ TEST_F(Registry, ViewShowsTheSelectedTerminal) {
 TEST_F(Registry, ViewOfAnUnreachableTerminal) {
     for (auto kind : {data::DatabaseKind::Drav, data::DatabaseKind::Zq}) {
         backOffice(kind);
-        const TipoRegistro tipo = drav_ ? TipoRegistro::Drav : TipoRegistro::Zq;
+        const BackOffice& tipo = drav_ ? BackOffice::Drav() : BackOffice::Zq();
         data::DataSet& lista = drav_ ? db.TBTer_Travuno : db.TQTerminal;
         const QString missing = testdb::missing();
         registerTerminal(QStringLiteral("A"), countDb({"1|+|1"}));

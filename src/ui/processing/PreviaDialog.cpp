@@ -264,11 +264,9 @@ std::optional<double> PreviaDialog::minimo() const {
 void PreviaDialog::atualizarResumo() {
     const int total = int(previa_.produtos.size());
     const int mostrados = filtro_->rowCount();
-    // The station's own names for the DRAV columns (the stock question uses them).
+    // The station's own name for the column, as the stock question gives it.
     const QString nome =
-        previa_.coluna == QLatin1String("EST1")       ? QStringLiteral(" (Estoque Médio)")
-        : previa_.coluna == QLatin1String("ESTMEDIO") ? QStringLiteral(" (Estoque Fiscal)")
-                                                      : QString();
+        previa_.nomeColuna.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(previa_.nomeColuna);
     QString r = QStringLiteral("Coluna de estoque: %1%2.  Produtos que seriam alterados: %3")
                     .arg(previa_.coluna, nome)
                     .arg(total);

@@ -279,8 +279,8 @@ void ProcessingPage::ligarEventos() {
     FocusEvents::install(Edit9, {}, [this] { Guarded(ctx_.boxes, [this] { Edit9Exit(); }); });
 }
 
-TipoRegistro ProcessingPage::pagina() const {
-    return PageControl2->currentWidget() == TabSheet4 ? TipoRegistro::Zq : TipoRegistro::Drav;
+const BackOffice& ProcessingPage::pagina() const {
+    return PageControl2->currentWidget() == TabSheet4 ? BackOffice::Zq() : BackOffice::Drav();
 }
 
 void ProcessingPage::setBusy(bool busy) {
@@ -328,16 +328,16 @@ void ProcessingPage::TabSheet2Show() {
     if (busy_)
         return;
     const Limites limites(ctx_, kLimiteConsulta);
-    if (PrepararProcessamento(ctx_, pagina()) == TipoRegistro::Drav)
+    if (!PrepararProcessamento(ctx_, pagina()).mostraTerminalAoAbrir)
         return;
     PageControl2->setTabVisible(PageControl2->indexOf(TabSheet3), false);
     PageControl2->setCurrentWidget(TabSheet4);
     AbrirProcessamentoZq(ctx_);
 }
 
-void ProcessingPage::adicionar(TipoRegistro tipo, QLineEdit* primeiro, QLineEdit* caminho,
+void ProcessingPage::adicionar(const BackOffice& tipo, QLineEdit* primeiro, QLineEdit* caminho,
                                QLineEdit* terceiro) {
-    if (busy_ || pagina() != tipo)
+    if (busy_ || &pagina() != &tipo)
         return;
     if (!AdicionarTerminal(ctx_.db, tipo, {primeiro->text(), caminho->text(), terceiro->text()}))
         return;
@@ -346,26 +346,26 @@ void ProcessingPage::adicionar(TipoRegistro tipo, QLineEdit* primeiro, QLineEdit
     primeiro->setFocus();
 }
 
-void ProcessingPage::remover(TipoRegistro tipo) {
-    if (busy_ || pagina() != tipo)
+void ProcessingPage::remover(const BackOffice& tipo) {
+    if (busy_ || &pagina() != &tipo)
         return;
     ConfirmarERemoverTerminal(ctx_.db, ctx_.boxes, tipo);
 }
 
 void ProcessingPage::BTAdicionarClick() {
-    adicionar(TipoRegistro::Drav, Edit1, Edit2, Edit12);
+    adicionar(BackOffice::Drav(), Edit1, Edit2, Edit12);
 }
 
 void ProcessingPage::Button3Click() {
-    remover(TipoRegistro::Drav);
+    remover(BackOffice::Drav());
 }
 
 void ProcessingPage::Button5Click() {
-    adicionar(TipoRegistro::Zq, EDNomeTerminal, EDCaminho, EDOperado);
+    adicionar(BackOffice::Zq(), EDNomeTerminal, EDCaminho, EDOperado);
 }
 
 void ProcessingPage::Button7Click() {
-    remover(TipoRegistro::Zq);
+    remover(BackOffice::Zq());
 }
 
 void ProcessingPage::BTVisalizarClick() {

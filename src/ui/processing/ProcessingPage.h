@@ -106,9 +106,10 @@ private:
     void setBusy(bool busy);
     void construirLayout();
     void ligarEventos();
-    TipoRegistro pagina() const; // the registry whose tab is shown
-    void adicionar(TipoRegistro tipo, QLineEdit* primeiro, QLineEdit* caminho, QLineEdit* terceiro);
-    void remover(TipoRegistro tipo);
+    const BackOffice& pagina() const; // the registry whose tab is shown
+    void adicionar(const BackOffice& tipo, QLineEdit* primeiro, QLineEdit* caminho,
+                   QLineEdit* terceiro);
+    void remover(const BackOffice& tipo);
 
     void limparLista() override;
     void adicionarLinha(const QString& linha) override;
