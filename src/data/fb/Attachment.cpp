@@ -4,7 +4,6 @@
 #include "data/fb/FbError.h"
 
 #include <ibase.h>
-#include <utility>
 
 namespace fb {
 
@@ -29,25 +28,6 @@ Firebird::IXpbBuilder* buildDpb(Status& st, const ConnectParams& p, const QStrin
 }
 
 } // namespace
-
-Attachment::~Attachment() {
-    if (att_) {
-        Status st;
-        att_->detach(st.get());
-        if (st->getState() & Firebird::IStatus::STATE_ERRORS)
-            att_->release();
-    }
-}
-
-Attachment::Attachment(Attachment&& other) noexcept : att_(std::exchange(other.att_, nullptr)) {}
-
-Attachment& Attachment::operator=(Attachment&& other) noexcept {
-    if (this != &other) {
-        Attachment old(std::move(*this));
-        att_ = std::exchange(other.att_, nullptr);
-    }
-    return *this;
-}
 
 Attachment Attachment::attach(const QString& name, const ConnectParams& params) {
     Status st;
@@ -74,23 +54,7 @@ Attachment Attachment::create(const QString& name, const ConnectParams& params,
 }
 
 void Attachment::ping() const {
-    if (!att_)
-        return;
-    Status st;
-    att_->ping(st.get());
-    st.check();
-}
-
-void Attachment::detach() {
-    if (!att_)
-        return;
-    Status st;
-    Firebird::IAttachment* att = std::exchange(att_, nullptr);
-    att->detach(st.get());
-    if (st->getState() & Firebird::IStatus::STATE_ERRORS) {
-        att->release();
-        st.check();
-    }
+    att_.run([](auto* att, auto* st) { att->ping(st); });
 }
 
 void Attachment::abort() {
@@ -100,18 +64,8 @@ void Attachment::abort() {
     att_->cancelOperation(st.get(), fb_cancel_abort);
 }
 
-void Attachment::release() {
-    if (Firebird::IAttachment* att = std::exchange(att_, nullptr))
-        att->release();
-}
-
 void Attachment::dropDatabase() {
-    if (!att_)
-        return;
-    Status st;
-    att_->dropDatabase(st.get());
-    st.check();
-    att_ = nullptr;
+    att_.endBy([](auto* att, auto* st) { att->dropDatabase(st); });
 }
 
 } // namespace fb

@@ -5,7 +5,6 @@
 
 #include <ibase.h>
 #include <stdexcept>
-#include <utility>
 
 namespace fb {
 
@@ -35,25 +34,6 @@ ServiceRequest& ServiceRequest::text(unsigned char tag, const QString& value) {
 
 ServiceRequest& ServiceRequest::number(unsigned char tag, unsigned value) {
     items_.push_back({Item::Number, tag, {}, value});
-    return *this;
-}
-
-Service::~Service() {
-    if (svc_) {
-        Status st;
-        svc_->detach(st.get());
-        if (st->getState() & Firebird::IStatus::STATE_ERRORS)
-            svc_->release();
-    }
-}
-
-Service::Service(Service&& other) noexcept : svc_(std::exchange(other.svc_, nullptr)) {}
-
-Service& Service::operator=(Service&& other) noexcept {
-    if (this != &other) {
-        Service old(std::move(*this));
-        svc_ = std::exchange(other.svc_, nullptr);
-    }
     return *this;
 }
 
@@ -138,18 +118,6 @@ ServiceOutput Service::read(unsigned char item, int timeoutSeconds) {
     // The action has ended when an empty answer comes back with nothing left to wait for.
     out.running = !sawItem || waiting || !out.data.isEmpty();
     return out;
-}
-
-void Service::detach() {
-    if (!svc_)
-        return;
-    Status st;
-    Firebird::IService* svc = std::exchange(svc_, nullptr);
-    svc->detach(st.get());
-    if (st->getState() & Firebird::IStatus::STATE_ERRORS) {
-        svc->release();
-        st.check();
-    }
 }
 
 } // namespace fb

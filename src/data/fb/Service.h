@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/fb/Attachment.h"
+#include "data/fb/Handle.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,11 +42,6 @@ struct ServiceOutput {
 class Service {
 public:
     Service() = default;
-    ~Service();
-    Service(Service&& other) noexcept;
-    Service& operator=(Service&& other) noexcept;
-    Service(const Service&) = delete;
-    Service& operator=(const Service&) = delete;
 
     static Service attach(const QString& serviceName, const ConnectParams& params);
 
@@ -54,11 +50,11 @@ public:
     // `item` is isc_info_svc_line (one text line) or isc_info_svc_to_eof (raw bytes, as many
     // as are ready). An action that failed raises its error here, as the server reports it.
     ServiceOutput read(unsigned char item, int timeoutSeconds);
-    void detach();
+    void detach() { svc_.end(); }
 
 private:
     explicit Service(Firebird::IService* svc) : svc_(svc) {}
-    Firebird::IService* svc_ = nullptr;
+    Handle<Firebird::IService, Detach> svc_;
 };
 
 } // namespace fb

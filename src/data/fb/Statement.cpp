@@ -9,7 +9,6 @@
 #include <cstring>
 #include <ibase.h>
 #include <optional>
-#include <utility>
 
 namespace fb {
 
@@ -18,79 +17,53 @@ constexpr unsigned kUtf8 = 4;
 constexpr qsizetype kMaxTextParamBytes = 65535;
 } // namespace
 
-Statement::Input::~Input() {
-    if (meta)
-        meta->release();
-}
+namespace {
 
-Statement::~Statement() {
-    if (outMeta_)
-        outMeta_->release();
-    if (stmt_) {
-        Status st;
-        stmt_->free(st.get());
-        if (st->getState() & Firebird::IStatus::STATE_ERRORS)
-            stmt_->release();
+// Every field of a message, as its metadata describes it.
+std::vector<Column> describe(Status& st, Firebird::IMessageMetadata* meta) {
+    std::vector<Column> fields;
+    const unsigned n = meta->getCount(st.get());
+    for (unsigned i = 0; i < n; ++i) {
+        Column c;
+        c.name = QString::fromUtf8(meta->getAlias(st.get(), i));
+        c.type = meta->getType(st.get(), i) & ~1u;
+        c.subType = meta->getSubType(st.get(), i);
+        c.scale = meta->getScale(st.get(), i);
+        c.charset = meta->getCharSet(st.get(), i);
+        c.length = meta->getLength(st.get(), i);
+        c.offset = meta->getOffset(st.get(), i);
+        c.nullOffset = meta->getNullOffset(st.get(), i);
+        fields.push_back(c);
     }
+    st.check();
+    return fields;
 }
 
-Statement::Statement(Statement&& o) noexcept
-    : stmt_(std::exchange(o.stmt_, nullptr)), outMeta_(std::exchange(o.outMeta_, nullptr)),
-      outLength_(o.outLength_), type_(o.type_), paramCount_(o.paramCount_),
-      columns_(std::move(o.columns_)), output_(std::move(o.output_)) {}
-
-Statement& Statement::operator=(Statement&& o) noexcept {
-    if (this != &o) {
-        Statement old(std::move(*this));
-        stmt_ = std::exchange(o.stmt_, nullptr);
-        outMeta_ = std::exchange(o.outMeta_, nullptr);
-        outLength_ = o.outLength_;
-        type_ = o.type_;
-        paramCount_ = o.paramCount_;
-        columns_ = std::move(o.columns_);
-        output_ = std::move(o.output_);
-    }
-    return *this;
-}
+} // namespace
 
 Statement Statement::prepare(const Attachment& att, const Transaction& tra, const QString& sql) {
     Status st;
     Statement s;
     QByteArray text = sql.toUtf8();
-    s.stmt_ = att.get()->prepare(st.get(), tra.get(), unsigned(text.size()), text.constData(), 3,
-                                 Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    s.stmt_ = decltype(s.stmt_)(
+        att.get()->prepare(st.get(), tra.get(), unsigned(text.size()), text.constData(), 3,
+                           Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     st.check();
     s.type_ = s.stmt_->getType(st.get());
     st.check();
-    Firebird::IMessageMetadata* in = s.stmt_->getInputMetadata(st.get());
+    const Metadata in(s.stmt_->getInputMetadata(st.get()));
     st.check();
     s.paramCount_ = in->getCount(st.get());
-    in->release();
-    s.outMeta_ = s.stmt_->getOutputMetadata(st.get());
+    s.outMeta_ = Metadata(s.stmt_->getOutputMetadata(st.get()));
     st.check();
     s.outLength_ = s.outMeta_->getMessageLength(st.get());
-    unsigned n = s.outMeta_->getCount(st.get());
-    for (unsigned i = 0; i < n; ++i) {
-        Column c;
-        c.name = QString::fromUtf8(s.outMeta_->getAlias(st.get(), i));
-        c.type = s.outMeta_->getType(st.get(), i) & ~1u;
-        c.subType = s.outMeta_->getSubType(st.get(), i);
-        c.scale = s.outMeta_->getScale(st.get(), i);
-        c.charset = s.outMeta_->getCharSet(st.get(), i);
-        c.length = s.outMeta_->getLength(st.get(), i);
-        c.offset = s.outMeta_->getOffset(st.get(), i);
-        c.nullOffset = s.outMeta_->getNullOffset(st.get(), i);
-        s.columns_.push_back(c);
-    }
-    st.check();
+    s.columns_ = describe(st, s.outMeta_.get());
     return s;
 }
 
 void Statement::release() {
-    if (outMeta_)
-        std::exchange(outMeta_, nullptr)->release();
-    if (stmt_)
-        std::exchange(stmt_, nullptr)->release();
+    outMeta_.release();
+    stmt_.release();
 }
 
 bool Statement::isSelect() const {
@@ -127,7 +100,7 @@ void Statement::buildInput(Input& in, const Params& params, unsigned count) {
         b->setLength(st.get(), i, unsigned(qMax<qsizetype>(bytes[i].size(), 1)));
         b->setCharSet(st.get(), i, kUtf8);
     }
-    in.meta = b->getMetadata(st.get());
+    in.meta = Metadata(b->getMetadata(st.get()));
     b->release();
     st.check();
     in.buffer.assign(in.meta->getMessageLength(st.get()), 0);
@@ -158,8 +131,9 @@ void Statement::execute(const Transaction& tra, const Params& params) {
     for (const Column& c : columns_)
         *reinterpret_cast<short*>(out.data() + c.nullOffset) = -1;
     output_.clear();
-    stmt_->execute(st.get(), tra.get(), in.meta, in.buffer.empty() ? nullptr : in.buffer.data(),
-                   columns_.empty() ? nullptr : outMeta_, columns_.empty() ? nullptr : out.data());
+    stmt_->execute(
+        st.get(), tra.get(), in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(),
+        columns_.empty() ? nullptr : outMeta_.get(), columns_.empty() ? nullptr : out.data());
     try {
         st.check();
     } catch (const FbError& e) {
@@ -194,7 +168,7 @@ std::optional<std::vector<Cell>> Statement::singleRow(const Attachment& att, con
         b->setLength(st.get(), i, kValueBytes);
         b->setCharSet(st.get(), i, kUtf8);
     }
-    Firebird::IMessageMetadata* outMeta = b->getMetadata(st.get());
+    Metadata outMeta(b->getMetadata(st.get()));
     b->release();
     st.check();
     std::vector<Column> columns(columnCount);
@@ -213,9 +187,9 @@ std::optional<std::vector<Cell>> Statement::singleRow(const Attachment& att, con
     std::memcpy(out.data() + columns.front().nullOffset, &kNoRow, sizeof kNoRow);
     st.check();
     const QByteArray text = sql.toUtf8();
-    att.get()->execute(st.get(), tra.get(), unsigned(text.size()), text.constData(), 3, in.meta,
-                       in.buffer.empty() ? nullptr : in.buffer.data(), outMeta, out.data());
-    outMeta->release();
+    att.get()->execute(st.get(), tra.get(), unsigned(text.size()), text.constData(), 3,
+                       in.meta.get(), in.buffer.empty() ? nullptr : in.buffer.data(), outMeta.get(),
+                       out.data());
     st.check();
     short indicator = 0;
     std::memcpy(&indicator, out.data() + columns.front().nullOffset, sizeof indicator);
@@ -239,36 +213,13 @@ ResultSet Statement::openCursor(const Transaction& tra, const Params& params) {
     buildInput(in, params, paramCount_);
     Status st;
     ResultSet rs;
-    rs.rs_ = stmt_->openCursor(st.get(), tra.get(), in.meta,
-                               in.buffer.empty() ? nullptr : in.buffer.data(), outMeta_, 0);
+    rs.rs_ = decltype(rs.rs_)(stmt_->openCursor(st.get(), tra.get(), in.meta.get(),
+                                                in.buffer.empty() ? nullptr : in.buffer.data(),
+                                                outMeta_.get(), 0));
     st.check();
     rs.columns_ = columns_;
     rs.buffer_.assign(outLength_, 0);
     return rs;
-}
-
-ResultSet::~ResultSet() {
-    if (rs_) {
-        Status st;
-        rs_->close(st.get());
-        if (st->getState() & Firebird::IStatus::STATE_ERRORS)
-            rs_->release();
-    }
-}
-
-ResultSet::ResultSet(ResultSet&& o) noexcept
-    : rs_(std::exchange(o.rs_, nullptr)), columns_(std::move(o.columns_)),
-      buffer_(std::move(o.buffer_)), row_(std::move(o.row_)) {}
-
-ResultSet& ResultSet::operator=(ResultSet&& o) noexcept {
-    if (this != &o) {
-        ResultSet old(std::move(*this));
-        rs_ = std::exchange(o.rs_, nullptr);
-        columns_ = std::move(o.columns_);
-        buffer_ = std::move(o.buffer_);
-        row_ = std::move(o.row_);
-    }
-    return *this;
 }
 
 bool ResultSet::fetchNext() {
@@ -285,23 +236,6 @@ bool ResultSet::fetchNext() {
     for (size_t i = 0; i < columns_.size(); ++i)
         row_[i] = decodeCell(columns_[i], buffer_.data());
     return true;
-}
-
-void ResultSet::release() {
-    if (rs_)
-        std::exchange(rs_, nullptr)->release();
-}
-
-void ResultSet::close() {
-    if (!rs_)
-        return;
-    Status st;
-    Firebird::IResultSet* r = std::exchange(rs_, nullptr);
-    r->close(st.get());
-    if (st->getState() & Firebird::IStatus::STATE_ERRORS) {
-        r->release();
-        st.check();
-    }
 }
 
 } // namespace fb

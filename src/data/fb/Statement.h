@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/fb/Handle.h"
+
 #include <QString>
 #include <QVariant>
 #include <firebird/Interface.h>
@@ -37,17 +39,12 @@ struct Cell {
 class Statement {
 public:
     Statement() = default;
-    ~Statement();
-    Statement(Statement&& other) noexcept;
-    Statement& operator=(Statement&& other) noexcept;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
 
     static Statement prepare(const Attachment& att, const Transaction& tra, const QString& sql);
     // Lets go of the handle without a request to the server (its connection is lost).
     void release();
 
-    bool isValid() const { return stmt_ != nullptr; }
+    bool isValid() const { return bool(stmt_); }
     bool isSelect() const;
     unsigned type() const { return type_; }
     unsigned paramCount() const { return paramCount_; }
@@ -81,15 +78,15 @@ public:
 
 private:
     friend class ResultSet;
+    using Metadata = Handle<Firebird::IMessageMetadata, JustRelease>;
     struct Input {
-        Firebird::IMessageMetadata* meta = nullptr;
+        Metadata meta;
         std::vector<unsigned char> buffer;
-        ~Input();
     };
     static void buildInput(Input& in, const Params& params, unsigned count);
 
-    Firebird::IStatement* stmt_ = nullptr;
-    Firebird::IMessageMetadata* outMeta_ = nullptr;
+    Handle<Firebird::IStatement, Free> stmt_;
+    Metadata outMeta_;
     unsigned outLength_ = 0;
     unsigned type_ = 0;
     unsigned paramCount_ = 0;
@@ -101,24 +98,20 @@ private:
 class ResultSet {
 public:
     ResultSet() = default;
-    ~ResultSet();
-    ResultSet(ResultSet&& other) noexcept;
-    ResultSet& operator=(ResultSet&& other) noexcept;
-    ResultSet(const ResultSet&) = delete;
-    ResultSet& operator=(const ResultSet&) = delete;
 
-    bool isOpen() const { return rs_ != nullptr; }
+    bool isOpen() const { return bool(rs_); }
     // Reads the next row into the current row; false at the end (the cursor is then closed).
     bool fetchNext();
     const std::vector<Cell>& row() const { return row_; }
     const std::vector<Column>& columns() const { return columns_; }
-    void close();
+    // The cursor is gone afterwards even when the server reports an error.
+    void close() { rs_.end(); }
     // Lets go of the cursor without a request to the server (its connection is lost).
-    void release();
+    void release() { rs_.release(); }
 
 private:
     friend class Statement;
-    Firebird::IResultSet* rs_ = nullptr;
+    Handle<Firebird::IResultSet, Close> rs_;
     std::vector<Column> columns_; // own copy: the statement object may move
     std::vector<unsigned char> buffer_;
     std::vector<Cell> row_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/fb/Handle.h"
+
 #include <QByteArray>
 #include <firebird/Interface.h>
 
@@ -15,25 +17,21 @@ QByteArray standardTpb();
 class Transaction {
 public:
     Transaction() = default;
-    ~Transaction();
-    Transaction(Transaction&& other) noexcept;
-    Transaction& operator=(Transaction&& other) noexcept;
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
 
     static Transaction start(const Attachment& att, const QByteArray& tpb = standardTpb());
 
-    bool isActive() const { return tra_ != nullptr; }
-    Firebird::ITransaction* get() const { return tra_; }
+    bool isActive() const { return bool(tra_); }
+    Firebird::ITransaction* get() const { return tra_.get(); }
     void commit();
     void commitRetaining();
-    void rollback();
+    // The transaction is gone afterwards even when the server reports an error.
+    void rollback() { tra_.end(); }
     // Lets go of the handle without a request to the server (its connection is lost).
-    void release();
+    void release() { tra_.release(); }
 
 private:
     explicit Transaction(Firebird::ITransaction* t) : tra_(t) {}
-    Firebird::ITransaction* tra_ = nullptr;
+    Handle<Firebird::ITransaction, Rollback> tra_;
 };
 
 } // namespace fb
