@@ -1,6 +1,7 @@
 #include "consolidation/FeedDecision.h"
 
 #include "consolidation/LinhasTerminal.h"
+#include "data/ConnectionLost.h"
 #include "data/TravunoData.h"
 #include "data/fb/FbError.h"
 #include "util/cps.h"
@@ -92,6 +93,56 @@ qint64 AtualizarEstoque(data::TravunoData& db, const BackOffice& tipo,
     // it is, for every row, and count them.
     executarAtualizacao(ds, sql, chave, d, qtde);
     return ds.rowsAffected();
+}
+
+DecisaoLinha DecidirEAtualizar(data::TravunoData& db, const BackOffice& tipo,
+                               ModuleState::TipoEstoque estoque, const QString& codigo,
+                               const LinhaContagem& linha) {
+    const QString op = linha.op.trimmed();
+    if (op == QLatin1String("+") || op == QLatin1String("-")) {
+        data::DataSet& ds = db.*tipo.produto;
+        const BackOffice::Estoque& coluna = tipo.estoque(estoque);
+        QString sql = op == QLatin1String("+") ? coluna.sqlMais : coluna.sqlMenos;
+        // The product's key is compared with what the barcode table gives, not with a parameter.
+        sql.truncate(sql.lastIndexOf(QLatin1Char(':')));
+        ds.close();
+        ds.setSql(sql + tipo.produtoDaBarra + QStringLiteral(" returning ") + tipo.chaveProduto);
+        ds.setParam(QStringLiteral("qtde"),
+                    TrocaTexto(linha.qtde, QStringLiteral(","), QStringLiteral(".")));
+        ds.setParam(tipo.parametroBarra, codigo.trimmed());
+        try {
+            ds.execSQL();
+            const data::Field produto = ds.returnedField(tipo.chaveProduto);
+            if (!produto.isNull()) {
+                DecisaoLinha d;
+                d.acao = DecisaoLinha::Acao::Atualizar;
+                d.codigo = codigo;
+                d.produto = produto.asString().trimmed();
+                d.somar = op == QLatin1String("+");
+                d.alteradas = 1;
+                return d;
+            }
+        } catch (const data::ConnectionLost&) {
+            throw;
+        } catch (const fb::FbError& e) {
+            // A server that describes the update as selectable keeps what it changed before it
+            // refused the second row: it must not run again.
+            if (e.isMultipleRows() && ds.executedSelectable()) {
+                const qint64 alteradas = std::max<qint64>(2, ds.rowsAffected());
+                DecisaoLinha d = DecidirLinha(db, tipo, codigo, linha);
+                d.alteradas = alteradas;
+                return d;
+            }
+            // Anything else the server undid: the two requests below meet the row as they
+            // would have (an unregistered barcode is listed whatever its quantity).
+        } catch (const std::exception&) {
+            // a quantity the parameter cannot take: the same
+        }
+    }
+    DecisaoLinha d = DecidirLinha(db, tipo, codigo, linha);
+    if (d.acao == DecisaoLinha::Acao::Atualizar)
+        d.alteradas = AtualizarEstoque(db, tipo, estoque, d, linha.qtde);
+    return d;
 }
 
 ResultadoAtualizacao ResultadoDe(qint64 linhasAlteradas) {

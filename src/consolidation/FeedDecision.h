@@ -43,12 +43,23 @@ struct DecisaoLinha {
     QString codigo;    // the normalised barcode
     QString produto;   // product code the barcode names, trimmed (Atualizar)
     bool somar = true; // "+" adds, "-" subtracts (Atualizar)
+    // Set when the update was run with the decision (DecidirEAtualizar): the product rows it
+    // changed.
+    std::optional<qint64> alteradas;
 };
 
 // Looks the normalised barcode up (DRAV: BARRA.CODBARRA, ZQ: COD_BARRA.COD_BARRA) and decides.
 // Raises on a failed lookup and on a registered barcode whose operation is neither "+" nor "-".
 DecisaoLinha DecidirLinha(data::TravunoData& db, const BackOffice& tipo, const QString& codigo,
                           const LinhaContagem& linha);
+
+// DecidirLinha and, for a registered barcode, AtualizarEstoque, with the same outcome; a row whose
+// barcode names one product costs one request: the update finds the product through the barcode
+// table itself. Only a row it changes no product with is looked up apart, to tell an unregistered
+// barcode from a missing product.
+DecisaoLinha DecidirEAtualizar(data::TravunoData& db, const BackOffice& tipo,
+                               ModuleState::TipoEstoque estoque, const QString& codigo,
+                               const LinhaContagem& linha);
 
 // Runs the update of an Atualizar decision in the feed's back-office transaction (DRAV:
 // TransProduto, on the column `estoque`; ZQ: IBTransaction7, on EST_F) and returns the number of

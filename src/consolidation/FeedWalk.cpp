@@ -8,6 +8,11 @@ QString MotivoDaFalha(const std::exception& e) {
     return QString::fromUtf8(e.what()).simplified();
 }
 
+DecisaoLinha PassosAlimentacao::decidir(StationContext& ctx, const BackOffice& tipo,
+                                        const QString& codigo, const LinhaContagem& l) {
+    return DecidirLinha(ctx.db, tipo, codigo, l);
+}
+
 bool PercorrerAlimentacao(
     StationContext& ctx, const BackOffice& tipo, const std::vector<SituacaoTerminal>& situacoes,
     EscolhaAlimentacao escolha, PassosAlimentacao& passos,
@@ -46,7 +51,7 @@ bool PercorrerAlimentacao(
                 const QString codigo = NormalizarCodigo(tipo, l.codigo);
                 // The row's unit: a failure here is the row's alone, except a lost connection.
                 try {
-                    passos.linha(t, l, DecidirLinha(ctx.db, tipo, codigo, l));
+                    passos.linha(t, l, passos.decidir(ctx, tipo, codigo, l));
                 } catch (const data::ConnectionLost&) {
                     throw;
                 } catch (const std::exception& e) {

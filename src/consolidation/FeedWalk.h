@@ -26,6 +26,10 @@ public:
     virtual void inacessivel(const std::vector<Terminal>& terminais, size_t i) = 0;
     // Terminal `i` has nothing to feed for the choice made (already fed, or changed since).
     virtual void deFora(const std::vector<Terminal>& terminais, size_t i) = 0;
+    // The decision for a row, inside its unit; DecidirLinha unless the caller acts on the row
+    // in the same request.
+    virtual DecisaoLinha decidir(StationContext& ctx, const BackOffice& tipo, const QString& codigo,
+                                 const LinhaContagem& l);
     // A decided row, inside its unit: whatever this raises, but a lost connection, is the row's
     // failure.
     virtual void linha(const Terminal& t, const LinhaContagem& l, const DecisaoLinha& d) = 0;

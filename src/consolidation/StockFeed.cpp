@@ -186,6 +186,12 @@ private:
                                      .toStdString());
     }
 
+    // The lookup and the update travel together: one request for most rows on a slow network.
+    DecisaoLinha decidir(StationContext& ctx, const BackOffice& tipo, const QString& codigo,
+                         const LinhaContagem& l) override {
+        return DecidirEAtualizar(ctx.db, tipo, ctx.state.vTipoEstoque, codigo, l);
+    }
+
     // Inside the row's unit (PercorrerAlimentacao).
     void linha(const Terminal&, const LinhaContagem& l, const DecisaoLinha& d) override {
         if (d.acao == DecisaoLinha::Acao::NaoCadastrado) {
@@ -194,7 +200,8 @@ private:
             return;
         }
         const qint64 alteradas =
-            AtualizarEstoque(ctx_.db, tipo_, ctx_.state.vTipoEstoque, d, l.qtde);
+            d.alteradas ? *d.alteradas
+                        : AtualizarEstoque(ctx_.db, tipo_, ctx_.state.vTipoEstoque, d, l.qtde);
         switch (ResultadoDe(alteradas)) {
         case ResultadoAtualizacao::ProdutoNaoEncontrado:
             // listed and counted, without a box: a back office whose codes do not match

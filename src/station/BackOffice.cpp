@@ -56,6 +56,9 @@ BackOffice drav() {
     b.sqlBarra = QStringLiteral("select codpro,codbarra from barra where codbarra = :codbarra");
     b.parametroBarra = QStringLiteral("codbarra");
     b.campoProdutoBarra = QStringLiteral("CODPRO");
+    // CODPRO is a number: nothing to trim, and the product's key is compared as one.
+    b.produtoDaBarra =
+        QStringLiteral("(select first 1 codpro from barra where codbarra = :codbarra)");
     b.produto = &data::TravunoData::TBProduto;
     b.chaveProduto = QStringLiteral("codigo");
     b.transacaoAlimentacao = &data::TravunoData::TransProduto;
@@ -99,6 +102,8 @@ BackOffice zq() {
     b.sqlBarra = QStringLiteral("select * from cod_barra where cod_barra = :cod_barra");
     b.parametroBarra = QStringLiteral("cod_barra");
     b.campoProdutoBarra = QStringLiteral("COD_PROD");
+    b.produtoDaBarra = QStringLiteral("nullif(trim((select first 1 cod_prod from cod_barra where "
+                                      "cod_barra = :cod_barra)), '')");
     b.produto = &data::TravunoData::TQProdutoZQ;
     b.chaveProduto = QStringLiteral("cod_prod");
     b.transacaoAlimentacao = &data::TravunoData::IBTransaction7;

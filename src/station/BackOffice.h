@@ -57,6 +57,9 @@ struct BackOffice {
     QString sqlBarra;
     QString parametroBarra;
     QString campoProdutoBarra;
+    // The same question as a value inside another statement, with the same parameter: the first
+    // row's product code, trimmed; NULL when there is none or it is empty.
+    QString produtoDaBarra;
     // The stock update: dataset, the product key's parameter and column, the transaction that
     // holds one terminal's updates.
     data::DataSet data::TravunoData::*produto;
