@@ -6,6 +6,7 @@
 //
 // Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
 #include "BenchCommon.h"
+#include "BenchWindow.h"
 
 #include "TcpProxy.h"
 #include "app/UTRAVUNO.h"
@@ -31,43 +32,15 @@ constexpr int kScans = 300;
 
 const char* const kCodes[] = {"7891000100103", "7896025117105", "7891543012031", "7894336021012"};
 
-class NoBoxes : public MessageBoxes {
-public:
-    void error(const QString& t) override { fail(t); }
-    bool question(const QString& t) override {
-        fail(t);
-        return false;
-    }
-    int choose(const QString& t, const QStringList&) override {
-        fail(t);
-        return 0;
-    }
-    void message(const QString& t) override { fail(t); }
-    void generalError(const QString& t) override { fail(t); }
-
-private:
-    static void fail(const QString& t) {
-        throw std::runtime_error("box shown: " + t.toStdString());
-    }
-};
-
-void key(int k, const QString& text) {
-    QWidget* w = QApplication::focusWidget();
-    if (!w)
-        throw std::runtime_error("no control has the focus");
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, k, Qt::NoModifier, text);
-        QApplication::sendEvent(w, &e);
-    }
-}
+using bench::NoBoxes;
 
 // From the scanner's Enter to the barcode field empty and focused again.
 double scan(CountingPage& page, const QString& code) {
     for (QChar ch : code)
-        key(Qt::Key_0 + ch.digitValue(), ch);
+        bench::sendKey(Qt::Key_0 + ch.digitValue(), ch);
     QElapsedTimer t;
     t.start();
-    key(Qt::Key_Return, QStringLiteral("\r"));
+    bench::sendKey(Qt::Key_Return, QStringLiteral("\r"));
     QCoreApplication::processEvents();
     const double ms = bench::elapsedMs(t);
     if (QApplication::focusWidget() != page.EDCodigoBarra || !page.EDCodigoBarra->text().isEmpty())

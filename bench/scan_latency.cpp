@@ -9,6 +9,7 @@
 //
 // Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
 #include "BenchCommon.h"
+#include "BenchWindow.h"
 
 #include "app/UTRAVUNO.h"
 #include "data/DataSet.h"
@@ -63,35 +64,7 @@ Figures figures(std::vector<double> ms) {
     return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
 }
 
-class PrintedBoxes : public MessageBoxes {
-public:
-    void error(const QString& t) override { fail(t); }
-    bool question(const QString& t) override {
-        fail(t);
-        return false;
-    }
-    int choose(const QString& t, const QStringList& c) override {
-        fail(t);
-        return int(c.size()) - 1;
-    }
-    void message(const QString& t) override { fail(t); }
-    void generalError(const QString& t) override { fail(t); }
-
-private:
-    static void fail(const QString& t) {
-        throw std::runtime_error("box shown: " + t.toStdString());
-    }
-};
-
-void sendKey(int key, const QString& text = {}) {
-    QWidget* w = QApplication::focusWidget();
-    if (!w)
-        throw std::runtime_error("no control has the focus");
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
+using bench::sendKey;
 
 // The station's window on the configured databases after its start-up, the counting page
 // shown, the focus in the barcode field.
@@ -135,7 +108,7 @@ public:
     }
 
 private:
-    PrintedBoxes boxes_;
+    bench::NoBoxes boxes_;
     std::unique_ptr<TFrTravuno> window_;
     CountingPage* page_ = nullptr;
 };

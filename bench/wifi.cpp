@@ -8,12 +8,12 @@
 //
 // Needs TRAVUNO_TEST_SERVER ("127.0.0.1/PORT") and TRAVUNO_TEST_DIR (a folder the server writes).
 #include "BenchCommon.h"
+#include "BenchWindow.h"
 #include "TcpProxy.h"
 
 #include "app/UTRAVUNO.h"
 #include "data/DatabaseCreator.h"
 #include "data/TravunoData.h"
-#include "station/MessageBoxes.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -43,35 +43,8 @@ int timedScans(int rtt) {
 // Codes both demo back offices hold: the main road of a count.
 const char* const kCodes[] = {"7891000100103", "7896025117105", "7891543012031", "7894336021012"};
 
-class NoBoxes : public MessageBoxes {
-public:
-    void error(const QString& t) override { fail(t); }
-    bool question(const QString& t) override {
-        fail(t);
-        return false;
-    }
-    int choose(const QString& t, const QStringList&) override {
-        fail(t);
-        return 0;
-    }
-    void message(const QString& t) override { fail(t); }
-    void generalError(const QString& t) override { fail(t); }
-
-private:
-    static void fail(const QString& t) {
-        throw std::runtime_error("box shown: " + t.toStdString());
-    }
-};
-
-void sendKey(int key, const QString& text = {}) {
-    QWidget* w = QApplication::focusWidget();
-    if (!w)
-        throw std::runtime_error("no control has the focus");
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
+using bench::NoBoxes;
+using bench::sendKey;
 
 double percentile(std::vector<double> v, int p) {
     std::sort(v.begin(), v.end());

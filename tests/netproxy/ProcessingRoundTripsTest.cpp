@@ -24,7 +24,7 @@ struct Budget {
     double perTerminal; // each terminal the search visits
 };
 Budget budget(data::DatabaseKind kind) {
-    return kind == data::DatabaseKind::Drav ? Budget{12, 2.1, 81, 11} : Budget{12, 2.1, 78, 11};
+    return kind == data::DatabaseKind::Drav ? Budget{12, 1.1, 77, 11} : Budget{12, 1.1, 76, 11};
 }
 
 constexpr int kRows = 10; // rows per terminal of the smaller feed; the larger has twice as many
