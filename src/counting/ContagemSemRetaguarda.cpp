@@ -5,10 +5,12 @@
 #include "data/RollbackGuard.h"
 #include "data/SingleValue.h"
 #include "data/TravunoData.h"
+#include "data/fb/FbError.h"
 #include "util/Conversao.h"
 
 #include <QPair>
 #include <QVector>
+#include <ibase.h>
 
 namespace {
 
@@ -57,10 +59,18 @@ void GravarSemDescricao(data::TravunoData& db, const QString& codigobarra, const
 }
 
 int ContarSemDescricao(data::TravunoData& db) {
-    if (!TemTabela(db))
+    // Asked straight away (one request at start-up): a count database without the table has no
+    // marked row.
+    QString n;
+    try {
+        n = data::SingleValue(db.TBContagem,
+                              QStringLiteral("select count(*) as N from CONTAGEM_PENDENTE"));
+    } catch (const fb::FbError& e) {
+        db.TBContagem.close();
+        if (!e.hasCode(isc_dsql_relation_err))
+            throw;
         return 0;
-    const QString n = data::SingleValue(
-        db.TBContagem, QStringLiteral("select count(*) as N from CONTAGEM_PENDENTE"));
+    }
     db.TBContagem.close();
     return n.toInt();
 }

@@ -3,11 +3,13 @@
 #include "data/DataError.h"
 #include "data/Database.h"
 #include "data/Transaction.h"
+#include "data/fb/FbError.h"
 #include "util/Conversao.h"
 
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <ibase.h>
 
 namespace data {
 
@@ -161,6 +163,13 @@ void DataSet::closeForTransactionEnd(bool connectionGoes) {
         dropPrepared();
 }
 
+void DataSet::handOverPrepared(std::vector<fb::Statement>& to) {
+    closeCursor();
+    for (auto& p : prepared_)
+        to.push_back(std::move(p->stmt));
+    dropPrepared();
+}
+
 void DataSet::closeForConnectionLoss() {
     closeCursor(true);
     for (auto& p : prepared_)
@@ -245,7 +254,11 @@ std::optional<QString> DataSet::firstValue() {
         return cell->isNull ? QString() : cell->text;
     } catch (const ConnectionLost&) {
         throw;
-    } catch (const fb::FbError&) {
+    } catch (const fb::FbError& e) {
+        // A table or column the database lacks: the cursor would only prepare the statement
+        // again to meet the same error.
+        if (e.hasCode(isc_dsql_relation_err) || e.hasCode(isc_dsql_field_err))
+            throw;
         // Several rows, or a form the one-request path cannot take: the cursor reads it, and
         // raises whatever the statement itself raises.
     }

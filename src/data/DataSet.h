@@ -117,6 +117,10 @@ private:
     // The connection is lost: the cursor and the prepared statements are let go of without a
     // word to the server.
     void closeForConnectionLoss();
+    // The connection goes to another to end: the cursor is closed and the prepared statements
+    // are handed over, to be let go of after the detach, which frees them on the server without
+    // a request each.
+    void handOverPrepared(std::vector<fb::Statement>& to);
     void ensureConnection();
     // Closed, with a statement to send and a connection to send it on.
     void readyForOneRequest();

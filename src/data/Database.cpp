@@ -130,7 +130,7 @@ Database::Retired Database::retire() {
     if (!connected())
         return r;
     for (Transaction* t : transactions_) {
-        fb::Transaction handle = t->takeForDisconnect();
+        fb::Transaction handle = t->takeForDisconnect(r.statements);
         if (handle.isActive())
             r.transactions.push_back(std::move(handle));
     }
@@ -166,6 +166,9 @@ void Database::Retired::end() {
     } catch (const fb::FbError&) {
         // the attachment is released either way
     }
+    // Freed with the attachment: letting go of them now sends nothing.
+    for (fb::Statement& s : statements)
+        s.release();
 }
 
 const fb::Attachment& Database::attachment() const {

@@ -2,6 +2,7 @@
 
 #include "data/ConnectionLost.h"
 #include "data/fb/Attachment.h"
+#include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "data/fb/Watchdog.h"
 
@@ -45,6 +46,7 @@ public:
     struct Retired {
         fb::Attachment attachment;
         std::vector<fb::Transaction> transactions;
+        std::vector<fb::Statement> statements; // let go of after the detach
         int limitMs = 0;
         void end();
     };

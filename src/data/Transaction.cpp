@@ -63,6 +63,17 @@ void Transaction::rollback() {
     }
 }
 
+void Transaction::rollbackRetaining() {
+    if (!active())
+        return;
+    closeUsers();
+    try {
+        db_.guard([this] { tra_.rollbackRetaining(); });
+    } catch (const ConnectionLost&) {
+        // rolled back by the server when it lost the connection
+    }
+}
+
 void Transaction::abandon() {
     auto users = users_; // closing a dataset may unregister it
     for (DataSet* ds : users)
@@ -83,8 +94,10 @@ void Transaction::userDone() {
     commit();
 }
 
-fb::Transaction Transaction::takeForDisconnect() {
-    closeUsers(true);
+fb::Transaction Transaction::takeForDisconnect(std::vector<fb::Statement>& statements) {
+    auto users = users_; // closing a dataset may unregister it
+    for (DataSet* ds : users)
+        ds->handOverPrepared(statements);
     return std::move(tra_);
 }
 

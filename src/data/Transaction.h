@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 
 #include <QString>
@@ -45,6 +46,9 @@ public:
     void rollback();
     // Rolls back when active; otherwise nothing.
     void deactivate();
+    // Ends the transaction as deactivate() does (its datasets closed, its work undone) and goes
+    // on as a new one under the same handle, so that the next use needs no request to start.
+    void rollbackRetaining();
 
     const fb::Transaction& handle() const { return tra_; }
 
@@ -58,9 +62,9 @@ private:
     void userDone();
     // The connection goes away: commit, and when even that is impossible, drop the handle.
     void endForDisconnect();
-    // The connection goes away and its ending is left to another: the users closed, the handle
-    // handed over as it is.
-    fb::Transaction takeForDisconnect();
+    // The connection goes away and its ending is left to another: the users closed, their
+    // prepared statements added to `statements`, the handle handed over as it is.
+    fb::Transaction takeForDisconnect(std::vector<fb::Statement>& statements);
     // The connection is lost: close the users and let go of the handle without a word to the
     // server, which has discarded the transaction already.
     void abandon();

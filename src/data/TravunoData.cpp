@@ -84,7 +84,6 @@ std::optional<QString> TravunoData::ApontarContagem(const QString& nome) {
         }
         DBTRAVUNO.setDatabaseName(nome);
         DBTRAVUNO.connect();
-        Transaction.start();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }

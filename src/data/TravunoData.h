@@ -20,7 +20,8 @@ public:
     ~TravunoData();
 
     // Points the count-database connection at `nome` (this station's count or a terminal's):
-    // disconnect, rename, connect, start `Transaction`. After a failure it stays detached,
+    // disconnect, rename, connect (`Transaction` starts when first used, which spares a request
+    // the list may never make). After a failure it stays detached,
     // holding `nome`. Returns the failure's message.
     std::optional<QString> ApontarContagem(const QString& nome);
 

@@ -47,6 +47,10 @@ void Station::PrepararContagem() {
     db_.TQPesq.open();
     if (semRetaguarda_)
         return;
+    // Start-up's last connection has just brought the generator up to date in its set-up
+    // request; doing it again a moment later would change nothing and cost the operator a wait.
+    if (geradorEmDia_)
+        return;
     data::CallLimit limite(db_.DB_DAT, BackOfficeCallLimitMs());
     ATualizar_Generator();
 }
@@ -63,7 +67,10 @@ void Station::ConectarDRAV(Falha falha) {
     // server never sees the back office without an attachment and the operator waits for
     // neither the commits nor the detach.
     auto old = std::make_shared<data::Database::Retired>(db_.DB_DAT.retire());
-    db_.Transaction.deactivate();
+    geradorEmDia_ = false;
+    // Ends the count database's list transaction (closing the list) in the request that also
+    // starts the next one, which the list's reopening would otherwise wait for.
+    db_.Transaction.rollbackRetaining();
 
     const QString dados = ConfigValue(QStringLiteral("Caminho_Dados"));
     if (!dados.isEmpty()) {
@@ -131,6 +138,7 @@ void Station::ConectarDRAV(Falha falha) {
     const std::optional<QStringList> setUp = db_.TQBusca.firstRow(3);
     db_.TQBusca.close();
     state_.vNomeEmpresa = setUp ? setUp->at(0) : QString();
+    geradorEmDia_ = setUp.has_value();
     emit dravConfigured();
     if (setUp && setUp->at(2) == QStringLiteral("1"))
         RegistrarTerminalProprio();

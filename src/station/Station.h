@@ -75,6 +75,9 @@ private:
     MessageBoxes& boxes_;
     bool acesso_ = false;
     bool semRetaguarda_ = false;
+    // The DRAV set-up of the present back-office attachment has brought the TEMP generator onto
+    // the highest NREG.
+    bool geradorEmDia_ = false;
 };
 
 } // namespace station

@@ -29,7 +29,7 @@ struct Budget {
     std::uint64_t scan;
 };
 Budget budget(data::DatabaseKind kind) {
-    return kind == data::DatabaseKind::Drav ? Budget{34, 15} : Budget{25, 17};
+    return kind == data::DatabaseKind::Drav ? Budget{30, 14} : Budget{23, 14};
 }
 
 const QString kCode = QStringLiteral("7891000100103");

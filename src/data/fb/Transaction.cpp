@@ -27,6 +27,10 @@ void Transaction::commit() {
     tra_.endBy([](auto* t, auto* st) { t->commit(st); });
 }
 
+void Transaction::rollbackRetaining() {
+    tra_.run([](auto* t, auto* st) { t->rollbackRetaining(st); });
+}
+
 void Transaction::commitRetaining() {
     tra_.run([](auto* t, auto* st) { t->commitRetaining(st); });
 }

@@ -26,6 +26,8 @@ public:
     void commitRetaining();
     // The transaction is gone afterwards even when the server reports an error.
     void rollback() { tra_.end(); }
+    // Undoes the work and goes on as a new transaction under the same handle: one request.
+    void rollbackRetaining();
     // Lets go of the handle without a request to the server (its connection is lost).
     void release() { tra_.release(); }
 
