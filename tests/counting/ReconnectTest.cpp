@@ -219,19 +219,21 @@ TEST_F(Reconnect, CommitWhoseAnswerIsLostIsNotRepeated) {
 // is stored, so the entry is not run again; the list comes back with the next entry.
 TEST_F(Reconnect, ConnectionLostAfterTheCommitDoesNotRecordTwice) {
     createDatabases();
-    // Inserting code 7896025117105 marks the attachment; the next transaction it starts (the
-    // list read again after the commit) raises a flag and then takes its time.
-    testdb::exec(countDb,
-                 {QStringLiteral("create table SINAL (N integer)"),
-                  QStringLiteral("create trigger MARCA_AI for CONTAGEM after insert as begin if "
-                                 "(new.CODIGOBARRA = '7896025117105') then "
-                                 "rdb$set_context('USER_SESSION', 'LENTO', '1'); end"),
-                  QStringLiteral(
-                      "create trigger LENTO_INICIO on transaction start as declare i integer = 0; "
-                      "begin if (rdb$get_context('USER_SESSION', 'LENTO') = '1') then begin "
-                      "rdb$set_context('USER_SESSION', 'LENTO', null); "
-                      "in autonomous transaction do insert into SINAL values (1); "
-                      "while (i < 200000000) do i = i + 1; end end")});
+    // Inserting code 7896025117105 marks the attachment; the next read of the list (after the
+    // commit), through a column computed on every row read, raises a flag and then takes its
+    // time.
+    testdb::exec(
+        countDb,
+        {QStringLiteral("create table SINAL (N integer)"),
+         QStringLiteral("create trigger MARCA_AI for CONTAGEM after insert as begin if "
+                        "(new.CODIGOBARRA = '7896025117105') then "
+                        "rdb$set_context('USER_SESSION', 'LENTO', '1'); end"),
+         QStringLiteral("create function LENTO returns integer as declare i integer = 0; "
+                        "begin if (rdb$get_context('USER_SESSION', 'LENTO') = '1') then begin "
+                        "rdb$set_context('USER_SESSION', 'LENTO', null); "
+                        "in autonomous transaction do insert into SINAL values (1); "
+                        "while (i < 200000000) do i = i + 1; end return 0; end"),
+         QStringLiteral("alter table CONTAGEM add LENTO computed by (LENTO())")});
     openShown();
     keyboard::scan(QStringLiteral("7891000100103"));
 
@@ -254,17 +256,18 @@ TEST_F(Reconnect, ConnectionLostAfterTheCommitDoesNotRecordTwice) {
 // the row is stored once, the error is shown, the field is empty, and the next scan goes on.
 TEST_F(Reconnect, ListFailingAfterTheCommitDoesNotRecordTwice) {
     createDatabases();
-    // Inserting code 7896025117105 marks the attachment; the next transaction it starts (the
-    // list read again after the commit) fails.
+    // Inserting code 7896025117105 marks the attachment; the next read of the list (after the
+    // commit), through a column computed on every row read, fails.
     testdb::exec(countDb,
                  {QStringLiteral("create exception LISTA_FALHA 'lista indisponivel'"),
                   QStringLiteral("create trigger MARCA_AI for CONTAGEM after insert as begin if "
                                  "(new.CODIGOBARRA = '7896025117105') then "
                                  "rdb$set_context('USER_SESSION', 'FALHA', '1'); end"),
-                  QStringLiteral("create trigger FALHA_INICIO on transaction start as begin "
+                  QStringLiteral("create function FALHA returns integer as begin "
                                  "if (rdb$get_context('USER_SESSION', 'FALHA') = '1') then begin "
                                  "rdb$set_context('USER_SESSION', 'FALHA', null); "
-                                 "exception LISTA_FALHA; end end")});
+                                 "exception LISTA_FALHA; end return 0; end"),
+                  QStringLiteral("alter table CONTAGEM add FALHA computed by (FALHA())")});
     openShown();
     keyboard::scan(QStringLiteral("7891000100103"));
     keyboard::scan(QStringLiteral("7896025117105"));
