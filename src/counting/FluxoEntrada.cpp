@@ -150,6 +150,8 @@ void NaoConfirmada(StationContext& ctx, ResultadoEntrada& r, const data::Connect
 }
 
 void SemConexao(ResultadoEntrada& r, const data::ConnectionLost& e) {
+    // Nothing was stored, also when the insert was under way: no product line, no row counted.
+    r.gravacao = false;
     r.tipo = Tipo::SemConexao;
     r.mensagem = TextoSemConexao(e, kTenteDeNovo);
 }

@@ -30,19 +30,30 @@ const QString kRows = QStringLiteral(
 
 class DeadZone : public StationFixture {
 protected:
-    // The databases, and the back office named through the relay.
-    void configure(const QString& offline = QStringLiteral("1")) {
+    // The databases, and the back office named through the relay (the count database too, when
+    // `countLink` is given).
+    void configure(const QString& offline = QStringLiteral("1"),
+                   std::unique_ptr<netproxy::TcpProxy>* countLink = nullptr) {
         createDatabases();
-        const QString server = testdb::server();
-        const int slash = server.indexOf(QLatin1Char('/'));
-        proxy = std::make_unique<netproxy::TcpProxy>(server.left(slash).toStdString(),
-                                                     server.mid(slash + 1).toUShort());
+        proxy = relay();
+        QString count = countDb;
+        if (countLink) {
+            *countLink = relay();
+            count.replace(testdb::server(),
+                          QStringLiteral("127.0.0.1/%1").arg((*countLink)->port()));
+        }
         const QString path = backOffice.mid(backOffice.indexOf(QLatin1Char(':')) + 1);
         writeConfig({{QStringLiteral("Caminho_Dados"),
                       QStringLiteral("127.0.0.1/%1:%2").arg(proxy->port()).arg(path)},
-                     {QStringLiteral("Caminho_Travuno"), countDb},
+                     {QStringLiteral("Caminho_Travuno"), count},
                      {QStringLiteral("Tempo_Limite_Retaguarda"), QStringLiteral("1")},
                      {QStringLiteral("Contagem_Offline"), offline}});
+    }
+    static std::unique_ptr<netproxy::TcpProxy> relay() {
+        const QString server = testdb::server();
+        const int slash = server.indexOf(QLatin1Char('/'));
+        return std::make_unique<netproxy::TcpProxy>(server.left(slash).toStdString(),
+                                                    server.mid(slash + 1).toUShort());
     }
     // The window as the program opens it.
     void start() {
@@ -151,6 +162,32 @@ TEST_F(DeadZone, RefusedBackOfficeFromStartUp) {
     EXPECT_EQ(rows(), QStringList({"7896025117105|FEIJÃO CARIOCA 1KG",
                                    "7891000100103|AÇÚCAR CRISTAL 1KG"}));
     EXPECT_EQ(marks(), "0");
+}
+
+// The count database goes too while counting without the back office: the scan is not stored,
+// the box says so, the field keeps the code, and no row is counted as waiting for its
+// description. Enter stores it once the database is back.
+TEST_F(DeadZone, CountDatabaseLostWhileOfflineCountsNothing) {
+    std::unique_ptr<netproxy::TcpProxy> countLink;
+    configure(QStringLiteral("1"), &countLink);
+    proxy->setRefuse(true);
+    start();
+    ASSERT_EQ(page().LabelRetaguarda->text(), QStringLiteral("Retaguarda: sem conexão"));
+
+    countLink->setRefuse(true);
+    keyboard::scan(QStringLiteral("7896025117105"));
+    ASSERT_EQ(boxes.shown.size(), 1) << shown().toStdString();
+    EXPECT_EQ(page().EDCodigoBarra->text(), QStringLiteral("7896025117105"));
+    EXPECT_EQ(page().LabelRetaguarda->text(), QStringLiteral("Retaguarda: sem conexão"));
+    EXPECT_TRUE(rows().isEmpty());
+
+    countLink->setRefuse(false);
+    boxes.shown.clear();
+    keyboard::press(Qt::Key_Return);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
+    EXPECT_EQ(rows(), QStringList({"7896025117105|"}));
+    EXPECT_EQ(page().LabelRetaguarda->text(),
+              QStringLiteral("Retaguarda: sem conexão — 1 leitura sem descrição"));
 }
 
 // With counting without the back office turned off, each scan gets its box, no later than the
