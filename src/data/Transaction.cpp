@@ -53,22 +53,19 @@ void Transaction::commitRetaining() {
 }
 
 void Transaction::rollback() {
-    if (!active())
-        return;
-    closeUsers();
-    try {
-        db_.guard([this] { tra_.rollback(); });
-    } catch (const ConnectionLost&) {
-        // rolled back by the server when it lost the connection
-    }
+    undo([](fb::Transaction& t) { t.rollback(); });
 }
 
 void Transaction::rollbackRetaining() {
+    undo([](fb::Transaction& t) { t.rollbackRetaining(); });
+}
+
+template <typename End> void Transaction::undo(End end) {
     if (!active())
         return;
     closeUsers();
     try {
-        db_.guard([this] { tra_.rollbackRetaining(); });
+        db_.guard([&] { end(tra_); });
     } catch (const ConnectionLost&) {
         // rolled back by the server when it lost the connection
     }

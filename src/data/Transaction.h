@@ -68,6 +68,8 @@ private:
     // The connection is lost: close the users and let go of the handle without a word to the
     // server, which has discarded the transaction already.
     void abandon();
+    // Closes the users and ends the work by `end`; a connection lost meanwhile has undone it.
+    template <typename End> void undo(End end);
 
     QString objectName_;
     Database& db_;
