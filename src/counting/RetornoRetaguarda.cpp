@@ -2,6 +2,7 @@
 
 #include "counting/ContagemSemRetaguarda.h"
 #include "data/TravunoData.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -52,9 +53,13 @@ void RetornoRetaguarda::rodar() {
 }
 
 void RetornoRetaguarda::tentar(const Alvo& alvo) {
+    // The configuration is read afresh, as every lookup does: a back office that moved while the
+    // station counted without it (a new address put in Conf.ini) is found at its new place.
+    const QString configurada = ConfigValue(QStringLiteral("Caminho_Dados"));
+    const QString retaguarda = configurada.isEmpty() ? alvo.retaguarda : configurada;
     data::TravunoData db;
     db.keepBackOfficeOpen.setEnabled(false);
-    db.DB_DAT.setDatabaseName(alvo.retaguarda);
+    db.DB_DAT.setDatabaseName(retaguarda);
     db.DB_DAT.setCallLimit(alvo.limiteMs);
     db.DBTRAVUNO.setDatabaseName(alvo.contagem);
     db.DBTRAVUNO.setCallLimit(kLimiteContagemMs);
@@ -65,7 +70,7 @@ void RetornoRetaguarda::tentar(const Alvo& alvo) {
         db.DB_DAT.connect();
         alcancada = true;
         db.DBTRAVUNO.connect();
-        semDescricao = CompletarDescricoes(db, alvo.retaguarda, [this] {
+        semDescricao = CompletarDescricoes(db, retaguarda, [this] {
             std::lock_guard lock(mutex_);
             return parar_;
         });

@@ -164,6 +164,26 @@ TEST_F(DeadZone, RefusedBackOfficeFromStartUp) {
     EXPECT_EQ(marks(), "0");
 }
 
+// The back office moves while the station counts without it: the background try reads the
+// configuration afresh and finds it at its new address.
+TEST_F(DeadZone, BackOfficeFoundAtItsNewAddress) {
+    configure();
+    start();
+    proxy->setBlackhole(true);
+    keyboard::scan(QStringLiteral("7896025117105"));
+    ASSERT_EQ(rows(), QStringList({"7896025117105|"})) << shown().toStdString();
+
+    const std::unique_ptr<netproxy::TcpProxy> moved = relay();
+    const QString path = backOffice.mid(backOffice.indexOf(QLatin1Char(':')) + 1);
+    writeConfig({{QStringLiteral("Caminho_Dados"),
+                  QStringLiteral("127.0.0.1/%1:%2").arg(moved->port()).arg(path)},
+                 {QStringLiteral("Caminho_Travuno"), countDb},
+                 {QStringLiteral("Tempo_Limite_Retaguarda"), QStringLiteral("1")}});
+    ASSERT_TRUE(comesBack()) << page().LabelRetaguarda->text().toStdString();
+    EXPECT_EQ(rows(), QStringList({"7896025117105|FEIJÃO CARIOCA 1KG"}));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
+}
+
 // The count database goes too while counting without the back office: the scan is not stored,
 // the box says so, the field keeps the code, and no row is counted as waiting for its
 // description. Enter stores it once the database is back.
