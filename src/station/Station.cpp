@@ -63,15 +63,19 @@ void Station::setSemRetaguarda(bool sem) {
 }
 
 void Station::ConectarDRAV(Falha falha) {
-    // The old attachment ends committed on the lane once the new one is made, so that the
-    // server never sees the back office without an attachment and the operator waits for
-    // neither the commits nor the detach.
-    auto old = std::make_shared<data::Database::Retired>(db_.DB_DAT.retire());
-    geradorEmDia_ = false;
-    // Ends the count database's list transaction (closing the list) in the request that also
-    // starts the next one, which the list's reopening would otherwise wait for.
-    db_.Transaction.rollbackRetaining();
+    Reconectar(falha);
+    emit backOfficeNamed(db_.DB_DAT.databaseName());
+    if (PreparaRetaguardaDrav(state_.vCaminhoDados)) {
+        PrepararDrav();
+        return;
+    }
+    state_.vNomeEmpresa =
+        data::SingleValue(db_.TQBusca, QStringLiteral("select nome from Empresa"));
+    db_.TQBusca.close();
+}
 
+// Conf.ini is read on every connection, so that an edit takes effect at the next lookup.
+void Station::LerConfiguracao() {
     const QString dados = ConfigValue(QStringLiteral("Caminho_Dados"));
     if (!dados.isEmpty()) {
         db_.DB_DAT.setDatabaseName(dados);
@@ -80,6 +84,18 @@ void Station::ConectarDRAV(Falha falha) {
     }
     if (state_.vCaminhoContagem.trimmed().isEmpty())
         state_.vCaminhoContagem = kDefaultCountDatabase;
+}
+
+void Station::Reconectar(Falha falha) {
+    // The old attachment ends committed on the lane once the new one is made, so that the
+    // server never sees the back office without an attachment and the operator waits for
+    // neither the commits nor the detach.
+    auto old = std::make_shared<data::Database::Retired>(db_.DB_DAT.retire());
+    geradorEmDia_ = false;
+    // Ends the count database's list transaction (closing the list) in the request that also
+    // starts the next one, which the list's reopening would otherwise wait for.
+    db_.Transaction.rollbackRetaining();
+    LerConfiguracao();
 
     std::exception_ptr inalcancavel;
     try {
@@ -96,7 +112,7 @@ void Station::ConectarDRAV(Falha falha) {
             } catch (...) {
             }
         }
-        // Goes on: the company-name question below meets the same failure and ends the caller.
+        // Goes on: the company-name question meets the same failure and ends the caller.
         // Without a configuration file the box also says which file to create.
         if (!inalcancavel)
             boxes_.error(kServerNotFound + state_.vCaminhoDados + MissingConfigNotice());
@@ -111,18 +127,12 @@ void Station::ConectarDRAV(Falha falha) {
         });
     if (inalcancavel)
         std::rethrow_exception(inalcancavel);
-    emit backOfficeNamed(db_.DB_DAT.databaseName());
+}
 
-    if (!PreparaRetaguardaDrav(state_.vCaminhoDados)) {
-        state_.vNomeEmpresa =
-            data::SingleValue(db_.TQBusca, QStringLiteral("select nome from Empresa"));
-        db_.TQBusca.close();
-        return;
-    }
-    // The DRAV set-up's questions and the generator's update travel as one request: the
-    // company name, the TEMP generator brought onto the highest NREG (as ATualizar_Generator
-    // does) and whether the registry holds any terminal, so that it is read only to add this
-    // station's row.
+// The DRAV set-up's questions and the generator's update travel as one request: the company
+// name, the TEMP generator brought onto the highest NREG (as ATualizar_Generator does) and
+// whether the registry holds any terminal, so that it is read only to add this station's row.
+void Station::PrepararDrav() {
     db_.TQBusca.close();
     db_.TQBusca.setSql(QStringLiteral(
         "execute block returns (nome type of column EMPRESA.NOME, vcodigo bigint, vazio integer) "

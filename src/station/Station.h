@@ -68,6 +68,14 @@ signals:
     void semRetaguardaChanged(bool sem);
 
 private:
+    // The configured paths read afresh into the state and DB_DAT's name.
+    void LerConfiguracao();
+    // Lets go of the back-office attachment (ended on the lane) and makes a new one from the
+    // configuration read afresh; raises data::ConnectionLost for an unreachable server when
+    // `falha` says so, else tells it in a box and goes on.
+    void Reconectar(Falha falha);
+    // The DRAV set-up of a new attachment: company name, TEMP generator, own registry row.
+    void PrepararDrav();
     void RegistrarTerminalProprio();
 
     data::TravunoData& db_;
