@@ -10,14 +10,23 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace bench {
+
+// A control of the window found by its object name, as a script driving the real window finds it.
+template <typename T> T* control(const QObject& root, const char* name) {
+    if (T* found = root.findChild<T*>(QString::fromLatin1(name)))
+        return found;
+    throw std::runtime_error(std::string("no control named ") + name);
+}
 
 // The administrator's password comes from scripts/bench.sh, which sets up the server with it.
 inline fb::ConnectParams credentials() {

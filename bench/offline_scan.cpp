@@ -11,7 +11,6 @@
 #include "TcpProxy.h"
 #include "app/UTRAVUNO.h"
 #include "station/MessageBoxes.h"
-#include "ui/counting/CountingPage.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -35,7 +34,7 @@ const char* const kCodes[] = {"7891000100103", "7896025117105", "7891543012031",
 using bench::NoBoxes;
 
 // From the scanner's Enter to the barcode field empty and focused again.
-double scan(CountingPage& page, const QString& code) {
+double scan(const QWidget& page, const QString& code) {
     for (QChar ch : code)
         bench::sendKey(Qt::Key_0 + ch.digitValue(), ch);
     QElapsedTimer t;
@@ -43,7 +42,8 @@ double scan(CountingPage& page, const QString& code) {
     bench::sendKey(Qt::Key_Return, QStringLiteral("\r"));
     QCoreApplication::processEvents();
     const double ms = bench::elapsedMs(t);
-    if (QApplication::focusWidget() != page.EDCodigoBarra || !page.EDCodigoBarra->text().isEmpty())
+    const QLineEdit* codigo = bench::control<QLineEdit>(page, "EDCodigoBarra");
+    if (QApplication::focusWidget() != codigo || !codigo->text().isEmpty())
         throw std::runtime_error("scan not recorded: " + code.toStdString());
     return ms;
 }
@@ -53,7 +53,7 @@ double percentile(std::vector<double> v, int p) {
     return v[std::min(v.size() - 1, v.size() * size_t(p) / 100)];
 }
 
-std::vector<double> scans(CountingPage& page) {
+std::vector<double> scans(const QWidget& page) {
     std::vector<double> ms;
     for (int i = 0; i < kScans; ++i)
         ms.push_back(scan(page, QLatin1String(kCodes[size_t(i) % std::size(kCodes)])));
@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
         window.resize(1256, 687);
         window.show();
         QApplication::setActiveWindow(&window);
-        CountingPage& page = *window.TabSheet1;
-        page.EDCodigoBarra->setFocus();
+        const QWidget& page = *bench::control<QWidget>(window, "TabSheet1");
+        bench::control<QLineEdit>(page, "EDCodigoBarra")->setFocus();
         QCoreApplication::processEvents();
 
         scans(page); // warms the caches
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         relay.setBlackhole(true);
         const double first = scan(page, QLatin1String(kCodes[0]));
         const std::vector<double> offline = scans(page);
-        if (page.LabelRetaguarda->isHidden())
+        if (bench::control<QLabel>(page, "LabelRetaguarda")->isHidden())
             throw std::runtime_error("the page does not show the back office as away");
 
         std::printf("scan-to-ready, %d scans each (ms)\n", kScans);

@@ -21,7 +21,6 @@
 #include "platform/Settings.h"
 #include "station/MessageBoxes.h"
 #include "ui/DataSetModel.h"
-#include "ui/counting/CountingPage.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -76,10 +75,11 @@ public:
         window_->resize(1256, 687);
         window_->show();
         QApplication::setActiveWindow(window_.get());
-        page_ = window_->TabSheet1;
-        page_->EDCodigoBarra->setFocus();
+        codigo_ = bench::control<QLineEdit>(*window_, "EDCodigoBarra");
+        lista_ = bench::control<QTableView>(*window_, "DBGrid1");
+        codigo_->setFocus();
         QCoreApplication::processEvents();
-        if (QApplication::focusWidget() != page_->EDCodigoBarra)
+        if (QApplication::focusWidget() != codigo_)
             throw std::runtime_error("the barcode field has no focus");
     }
 
@@ -93,24 +93,22 @@ public:
         const double handler = bench::elapsedMs(t);
         QCoreApplication::processEvents();
         const double ready = bench::elapsedMs(t);
-        if (QApplication::focusWidget() != page_->EDCodigoBarra ||
-            !page_->EDCodigoBarra->text().isEmpty() ||
-            page_->DSPesq->index(0, 0).data().toString() != code)
+        if (QApplication::focusWidget() != codigo_ || !codigo_->text().isEmpty() ||
+            lista_->model()->index(0, 0).data().toString() != code)
             throw std::runtime_error("scan not recorded: " + code.toStdString());
         return {handler, ready};
     }
 
-    int rowsRead() const { return page_->DSPesq->dataSet().fetchedCount(); }
+    int rowsRead() const { return window_->data().TQPesq.fetchedCount(); }
     int rowsShown() const {
-        return page_->DBGrid1->viewport()->height() /
-                   page_->DBGrid1->verticalHeader()->defaultSectionSize() +
-               1;
+        return lista_->viewport()->height() / lista_->verticalHeader()->defaultSectionSize() + 1;
     }
 
 private:
     bench::NoBoxes boxes_;
     std::unique_ptr<TFrTravuno> window_;
-    CountingPage* page_ = nullptr;
+    QLineEdit* codigo_ = nullptr; // the barcode field
+    QTableView* lista_ = nullptr; // the counted rows
 };
 
 // The same road straight through the wrapper, on a count database of its own.

@@ -17,7 +17,6 @@
 #include "platform/DatabaseName.h"
 #include "platform/EmbeddedEngine.h"
 #include "platform/VersionBlock.h"
-#include "ui/counting/CountingPage.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -66,12 +65,10 @@ int launch(double launchedAt, int argc, char** argv) {
     const double atApp = nowMs();
     TFrTravuno window;
     const double atWindow = nowMs();
+    const QLineEdit* codigo = bench::control<QLineEdit>(window, "EDCodigoBarra");
     window.show();
     auto startedUp = [&] { return window.data().TQPesq.active() || window.terminated(); };
-    auto focused = [&] {
-        return QApplication::focusWidget() == window.TabSheet1->EDCodigoBarra &&
-               window.TabSheet1->EDCodigoBarra->isEnabled();
-    };
+    auto focused = [&] { return QApplication::focusWidget() == codigo && codigo->isEnabled(); };
     QElapsedTimer limit;
     limit.start();
     double atStarted = 0;

@@ -35,34 +35,12 @@ public:
 
     static const QString kWrongPassword;
 
-    QTabWidget* PageControl1 = nullptr;
-    CountingPage* TabSheet1 = nullptr;
-    ProcessingPage* TabSheet2 = nullptr;
-    QGroupBox* gb_senha = nullptr;
-    QLabel* Label33 = nullptr;
-    QLineEdit* EditSenhaEntrada = nullptr;
-    QPushButton* Button14 = nullptr;
-    QPushButton* Button15 = nullptr;
-    QMenuBar* MainMenu1 = nullptr;
-    QAction* L1 = nullptr;
-    QMenu* Utilitrio1 = nullptr;
-    QAction* Zerarestoquemdio1 = nullptr;
-    QAction* Zerarestoque1 = nullptr;
-    QAction* DRAVZerarestoque1 = nullptr;
-    QAction* Restrutura1 = nullptr;
-    QAction* S1 = nullptr;
-    TEnterZq* EnterZq1 = nullptr;
-
     // Event handlers. Each one shows an error that ends it in the general error report.
-    void FormShow(); // start-up; runs once (when the window is first shown, or when called)
-    void FormClose();
-    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
-    void PageControl1Enter();
-    void TabSheet1Show();
-    void L1Click();
-    void Button14Click();
-    void Button15Click();
-    void S1Click();
+    void FormShow();      // start-up; runs once (when the window is first shown, or when called)
+    void L1Click();       // "Login": the password box, or access closed again
+    void Button14Click(); // "Confirmar" of the password box
+    void Button15Click(); // "Cancelar" of the password box
+    void S1Click();       // "Sair"
 
     data::TravunoData& data() { return data_; }
     ModuleState& state() { return state_; }
@@ -88,6 +66,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FormClose();
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void PageControl1Enter();
+    void TabSheet1Show();
+
     void buildPages();
     void buildPasswordBox(QWidget* central);
     void buildMenu();
@@ -95,6 +78,25 @@ private:
     // Shows or hides the processing tab and the "Utilitário" menu as access control says.
     void MostrarAcesso(bool open);
     void Terminate();
+
+    // Controls, under the object names by which whatever drives the window finds them.
+    QTabWidget* PageControl1 = nullptr;
+    CountingPage* TabSheet1 = nullptr;
+    ProcessingPage* TabSheet2 = nullptr;
+    QGroupBox* gb_senha = nullptr;
+    QLabel* Label33 = nullptr;
+    QLineEdit* EditSenhaEntrada = nullptr;
+    QPushButton* Button14 = nullptr;
+    QPushButton* Button15 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QAction* L1 = nullptr;
+    QMenu* Utilitrio1 = nullptr;
+    QAction* Zerarestoquemdio1 = nullptr;
+    QAction* Zerarestoque1 = nullptr;
+    QAction* DRAVZerarestoque1 = nullptr;
+    QAction* Restrutura1 = nullptr;
+    QAction* S1 = nullptr;
+    TEnterZq* EnterZq1 = nullptr;
 
     std::unique_ptr<QtMessageBoxes> ownBoxes_;
     MessageBoxes* boxes_;

@@ -1,3 +1,4 @@
+#include "support/Controls.h"
 #include "support/StationFixture.h"
 #include "ui/counting/CountingPage.h"
 #include "ui/processing/ProcessingPage.h"
@@ -15,15 +16,16 @@ class BusyStation : public StationFixture {};
 TEST_F(BusyStation, RunningFeedLocksTheRestOfTheWindow) {
     createDatabases();
     TFrTravuno& w = openStation();
-    w.EditSenhaEntrada->setText(QStringLiteral("korb6214"));
+    control<QLineEdit>(w, "EditSenhaEntrada")->setText(QStringLiteral("korb6214"));
     w.Button14Click();
-    emit w.TabSheet2->busyChanged(true);
-    EXPECT_FALSE(w.TabSheet1->isEnabled());
-    EXPECT_FALSE(w.PageControl1->tabBar()->isEnabled());
-    EXPECT_FALSE(w.L1->isEnabled());
-    EXPECT_FALSE(w.Utilitrio1->menuAction()->isEnabled());
-    emit w.TabSheet2->busyChanged(false);
-    EXPECT_TRUE(w.TabSheet1->isEnabled());
-    EXPECT_TRUE(w.L1->isEnabled());
-    EXPECT_TRUE(w.Utilitrio1->menuAction()->isEnabled()); // access was open before
+    emit control<ProcessingPage>(w, "TabSheet2")->busyChanged(true);
+    EXPECT_FALSE(control<QWidget>(w, "TabSheet1")->isEnabled());
+    EXPECT_FALSE(control<QTabWidget>(w, "PageControl1")->tabBar()->isEnabled());
+    EXPECT_FALSE(control<QAction>(w, "L1")->isEnabled());
+    EXPECT_FALSE(control<QMenu>(w, "Utilitrio1")->menuAction()->isEnabled());
+    emit control<ProcessingPage>(w, "TabSheet2")->busyChanged(false);
+    EXPECT_TRUE(control<QWidget>(w, "TabSheet1")->isEnabled());
+    EXPECT_TRUE(control<QAction>(w, "L1")->isEnabled());
+    EXPECT_TRUE(
+        control<QMenu>(w, "Utilitrio1")->menuAction()->isEnabled()); // access was open before
 }

@@ -1,3 +1,4 @@
+#include "support/Controls.h"
 #include "support/Keyboard.h"
 #include "support/StationFixture.h"
 
@@ -16,8 +17,8 @@ namespace {
 void confirm(TFrTravuno& w, const QString& typed) {
     w.L1Click();
     ASSERT_FALSE(w.acessoLiberado());
-    ASSERT_FALSE(w.gb_senha->isHidden());
-    w.EditSenhaEntrada->setText(typed);
+    ASSERT_FALSE(control<QWidget>(w, "gb_senha")->isHidden());
+    control<QLineEdit>(w, "EditSenhaEntrada")->setText(typed);
     w.Button14Click();
 }
 
@@ -53,9 +54,9 @@ TEST_F(Login, PasswordsOnDravBackOffice) {
         boxes.shown.clear();
         confirm(w, QString::fromUtf8(c.typed));
         EXPECT_EQ(w.acessoLiberado(), c.opens);
-        EXPECT_EQ(w.Utilitrio1->menuAction()->isEnabled(), c.opens);
-        EXPECT_EQ(w.gb_senha->isHidden(), c.opens);
-        EXPECT_TRUE(w.EditSenhaEntrada->text().isEmpty());
+        EXPECT_EQ(control<QMenu>(w, "Utilitrio1")->menuAction()->isEnabled(), c.opens);
+        EXPECT_EQ(control<QWidget>(w, "gb_senha")->isHidden(), c.opens);
+        EXPECT_TRUE(control<QLineEdit>(w, "EditSenhaEntrada")->text().isEmpty());
         EXPECT_EQ(boxes.shown,
                   c.opens ? QStringList()
                           : QStringList{QStringLiteral("error: ") + TFrTravuno::kWrongPassword});
@@ -66,11 +67,11 @@ TEST_F(Login, PasswordsOnDravBackOffice) {
     ASSERT_TRUE(w.acessoLiberado());
     w.L1Click();
     EXPECT_FALSE(w.acessoLiberado());
-    EXPECT_FALSE(w.Utilitrio1->menuAction()->isEnabled());
-    w.EditSenhaEntrada->setText(QStringLiteral("abc"));
+    EXPECT_FALSE(control<QMenu>(w, "Utilitrio1")->menuAction()->isEnabled());
+    control<QLineEdit>(w, "EditSenhaEntrada")->setText(QStringLiteral("abc"));
     w.Button15Click();
-    EXPECT_TRUE(w.gb_senha->isHidden());
-    EXPECT_TRUE(w.EditSenhaEntrada->text().isEmpty());
+    EXPECT_TRUE(control<QWidget>(w, "gb_senha")->isHidden());
+    EXPECT_TRUE(control<QLineEdit>(w, "EditSenhaEntrada")->text().isEmpty());
     EXPECT_FALSE(w.acessoLiberado());
 }
 
@@ -115,7 +116,7 @@ TEST_F(Login, ZqBackOfficeOpensWithTheMasterPasswordOnly) {
         } else {
             ASSERT_EQ(boxes.shown.size(), 1);
             EXPECT_TRUE(boxes.shown[0].startsWith(QStringLiteral("general: ")));
-            EXPECT_FALSE(w.gb_senha->isHidden());
+            EXPECT_FALSE(control<QWidget>(w, "gb_senha")->isHidden());
         }
     }
 }
@@ -126,11 +127,11 @@ TEST_F(Login, EnterMovesFromThePasswordToConfirmar) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.L1Click();
-    ASSERT_EQ(QApplication::focusWidget(), w.EditSenhaEntrada);
+    ASSERT_EQ(QApplication::focusWidget(), control<QLineEdit>(w, "EditSenhaEntrada"));
     keyboard::type(QStringLiteral("1234"));
     keyboard::press(Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), w.Button14);
+    ASSERT_EQ(QApplication::focusWidget(), control<QPushButton>(w, "Button14"));
     keyboard::press(Qt::Key_Return);
     EXPECT_TRUE(w.acessoLiberado());
-    EXPECT_EQ(QApplication::focusWidget(), w.TabSheet1->EDCodigoBarra);
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(w, "EDCodigoBarra"));
 }

@@ -1,3 +1,4 @@
+#include "support/Controls.h"
 #include "support/Keyboard.h"
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
@@ -41,14 +42,15 @@ TEST_F(Startup, DravBackOfficeOpensTheStationAndRegistersItOnce) {
         << w.windowTitle().toStdString();
     EXPECT_FALSE(w.terminated());
     EXPECT_FALSE(w.acessoLiberado());
-    EXPECT_FALSE(w.Utilitrio1->menuAction()->isEnabled());
-    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
+    EXPECT_FALSE(control<QMenu>(w, "Utilitrio1")->menuAction()->isEnabled());
+    EXPECT_EQ(control<QTabWidget>(w, "PageControl1")->currentWidget(),
+              control<QWidget>(w, "TabSheet1"));
     EXPECT_TRUE(w.data().TQPesq.active());
     EXPECT_EQ(w.data().DBTRAVUNO.databaseName(), countDb);
-    EXPECT_EQ(w.TabSheet2->Label12->text(), backOffice);
-    EXPECT_EQ(w.TabSheet1->Label61->text(), QString());
-    EXPECT_FALSE(w.TabSheet2->PageControl2->isTabVisible(1));
-    EXPECT_FALSE(w.TabSheet2->TabSheet4->isEnabled());
+    EXPECT_EQ(control<QLabel>(w, "Label12")->text(), backOffice);
+    EXPECT_EQ(control<QLabel>(w, "Label61")->text(), QString());
+    EXPECT_FALSE(control<QTabWidget>(w, "PageControl2")->isTabVisible(1));
+    EXPECT_FALSE(control<QWidget>(w, "TabSheet4")->isEnabled());
     const QStringList terminal{QStringLiteral("TERMINAL|") + countDb};
     EXPECT_EQ(registry(backOffice), terminal);
 
@@ -90,7 +92,7 @@ TEST_F(Startup, UnreachableBackOfficeLeavesTheWindowOpen) {
         EXPECT_TRUE(boxes.shown[1].startsWith(QStringLiteral("general: ")));
         EXPECT_EQ(w.state().vCaminhoDados, c.dados);
         EXPECT_EQ(w.state().vCaminhoContagem, station::Station::kDefaultCountDatabase);
-        EXPECT_EQ(w.TabSheet2->Label12->text(), c.connected);
+        EXPECT_EQ(control<QLabel>(w, "Label12")->text(), c.connected);
         EXPECT_TRUE(captionIs(w.windowTitle(), QString())) << w.windowTitle().toStdString();
         EXPECT_FALSE(w.acessoLiberado());
         EXPECT_FALSE(w.data().DBTRAVUNO.connected());
@@ -209,11 +211,11 @@ TEST_F(Startup, F5AndF3OpenTheSearchBox) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key | c.shift).toString().toStdString());
-        w.TabSheet1->GroupBox5->hide();
+        control<QWidget>(w, "GroupBox5")->hide();
         w.L1Click(); // the focus in a control of the window itself
-        ASSERT_EQ(QApplication::focusWidget(), w.EditSenhaEntrada);
+        ASSERT_EQ(QApplication::focusWidget(), control<QLineEdit>(w, "EditSenhaEntrada"));
         keyboard::press(c.key, c.shift);
-        EXPECT_EQ(w.TabSheet1->GroupBox5->isVisible(), c.opens);
-        EXPECT_EQ(QApplication::focusWidget() == w.TabSheet1->EdPesqBarra, c.opens);
+        EXPECT_EQ(control<QWidget>(w, "GroupBox5")->isVisible(), c.opens);
+        EXPECT_EQ(QApplication::focusWidget() == control<QLineEdit>(w, "EdPesqBarra"), c.opens);
     }
 }

@@ -6,6 +6,7 @@
 #include "consolidation/Backup.h"
 #include "data/fb/Service.h"
 #include "platform/DriveMap.h"
+#include "support/Controls.h"
 #include "ui/processing/ProcessingPage.h"
 
 #include <QDirIterator>
@@ -288,7 +289,7 @@ TEST_F(Backup, ButtonNamesTheFileAndItsSize) {
     ini.close();
     ProcessingPage page(ctx);
 
-    page.BTFazerBackup->click();
+    control<QPushButton>(page, "BTFazerBackup")->click();
 
     ASSERT_EQ(boxes.shown.size(), 1);
     static const QRegularExpression fim(
@@ -301,16 +302,16 @@ TEST_F(Backup, ButtonNamesTheFileAndItsSize) {
     const QFileInfo arquivo(driveRoot(QLatin1Char('C')) + QStringLiteral("/Travuno/Copias/") +
                             m.captured(1));
     EXPECT_EQ(QString::number(arquivo.size()), m.captured(2).remove(QLatin1Char('.')));
-    EXPECT_TRUE(page.LabelBackup->text().contains(m.captured(1)));
+    EXPECT_TRUE(control<QLabel>(page, "LabelBackup")->text().contains(m.captured(1)));
     EXPECT_FALSE(page.busy());
 
     boxes.shown.clear();
     state.vCaminhoDados = testdb::missing();
-    page.BTFazerBackup->click();
+    control<QPushButton>(page, "BTFazerBackup")->click();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown[0].startsWith(
         QStringLiteral("error: Não foi possível fazer o backup do banco de dados\r")));
-    EXPECT_EQ(page.LabelBackup->text(), QStringLiteral("O backup falhou."));
+    EXPECT_EQ(control<QLabel>(page, "LabelBackup")->text(), QStringLiteral("O backup falhou."));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "consolidation/Csv.h"
 #include "consolidation/StockPreview.h"
+#include "support/Controls.h"
 #include "ui/processing/ProcessingPage.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ TEST_F(CsvDataSet, ExportarSavesTheGridsRows) {
     registerTerminal(QStringLiteral("T1"), countDb({"7890000000017|+|2.25"}));
     ProcessingPage page(ctx);
     page.TabSheet2Show();
-    page.BTVisalizar->click();
+    control<QPushButton>(page, "BTVisalizar")->click();
     QTemporaryDir dir;
     const QString arquivo = dir.path() + QStringLiteral("/grade.csv");
     QStringList perguntas;
@@ -134,10 +135,10 @@ TEST_F(CsvDataSet, ExportarSavesTheGridsRows) {
         return resposta;
     };
 
-    page.BTExportar->click(); // cancelled
+    control<QPushButton>(page, "BTExportar")->click(); // cancelled
     EXPECT_FALSE(QFileInfo::exists(arquivo));
     resposta = arquivo;
-    page.BTExportar->click();
+    control<QPushButton>(page, "BTExportar")->click();
 
     EXPECT_EQ(perguntas.size(), 2);
     EXPECT_EQ(

@@ -9,6 +9,7 @@
 #include "ui/processing/ProcessingPage.h"
 
 #include "TcpProxy.h"
+#include "support/Controls.h"
 
 #include <QPushButton>
 
@@ -41,7 +42,7 @@ protected:
         page.TabSheet2Show();
         boxes.shown.clear();
         boxes.answers = {est1};
-        page.Button4->click();
+        control<QPushButton>(page, "Button4")->click();
         return boxes.shown;
     }
     QString first() const { return drav_ ? kPerguntaEstoque : kConfirmaZq; }
@@ -188,10 +189,10 @@ TEST_P(DravRecord, EachColumnIsFedOnceAndThePreviewsColumnIsNamed) {
     page.TabSheet2Show();
     boxes.shown.clear();
     boxes.answers = {true};
-    page.BTConferirEstoque->click();
+    control<QPushButton>(page, "BTConferirEstoque")->click();
     boxes.answers = {true};
     boxes.choices = {2};
-    page.Button4->click();
+    control<QPushButton>(page, "Button4")->click();
     ASSERT_GE(boxes.shown.size(), 2);
     EXPECT_EQ(boxes.shown[1],
               kPerguntaEstoque + "\r\r\"Conferir Estoque\" usou o Estoque Médio (EST1).");

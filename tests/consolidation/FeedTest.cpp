@@ -3,6 +3,7 @@
 
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "support/Controls.h"
 #include "ui/processing/ProcessingPage.h"
 
 #include <QPlainTextEdit>
@@ -23,10 +24,12 @@ protected:
     void feed(ProcessingPage& page) {
         page.TabSheet2Show();
         boxes.shown.clear();
-        page.Button4->click();
+        control<QPushButton>(page, "Button4")->click();
     }
     QStringList memo(ProcessingPage& page) {
-        return page.Memo2->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return control<QPlainTextEdit>(page, "Memo2")
+            ->toPlainText()
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     void writeOldFile() {
         QFile f(unregisteredFilePath());
@@ -261,7 +264,7 @@ TEST_P(BothKinds, LostBackOfficeStopsTheRunAtOnce) {
             loseBackOffice();
     };
     boxes.shown.clear();
-    page.Button4->click();
+    control<QPushButton>(page, "Button4")->click();
     onEvents = nullptr;
 
     EXPECT_EQ(stock(1), "105");
@@ -350,17 +353,21 @@ TEST_P(BothKinds, NoSecondRunWhileOneIsRunning) {
     QSignalSpy busy(&page, &ProcessingPage::busyChanged);
     QList<bool> enabledDuringRun;
     onEvents = [&] {
-        for (QPushButton* b : {page.Button4, page.Button10, page.BTVisalizar, page.BTAdicionar,
-                               page.Button3, page.Button5, page.Button7, page.BTFazerBackup,
-                               page.BTConferirEstoque, page.BTExportar})
+        for (QPushButton* b :
+             {control<QPushButton>(page, "Button4"), control<QPushButton>(page, "Button10"),
+              control<QPushButton>(page, "BTVisalizar"), control<QPushButton>(page, "BTAdicionar"),
+              control<QPushButton>(page, "Button3"), control<QPushButton>(page, "Button5"),
+              control<QPushButton>(page, "Button7"), control<QPushButton>(page, "BTFazerBackup"),
+              control<QPushButton>(page, "BTConferirEstoque"),
+              control<QPushButton>(page, "BTExportar")})
             enabledDuringRun << b->isEnabled();
-        page.Button4->click();
+        control<QPushButton>(page, "Button4")->click();
         page.Button4Click();
         page.Button10Click();
         page.TabSheet2Show();
     };
     const int reconnectsBefore = reconnects;
-    page.Button4->click();
+    control<QPushButton>(page, "Button4")->click();
     onEvents = nullptr;
 
     EXPECT_EQ(stock(1), "105");
@@ -370,7 +377,7 @@ TEST_P(BothKinds, NoSecondRunWhileOneIsRunning) {
     ASSERT_EQ(busy.size(), 2);
     EXPECT_TRUE(busy[0][0].toBool());
     EXPECT_FALSE(busy[1][0].toBool());
-    EXPECT_TRUE(page.Button4->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(page, "Button4")->isEnabled());
 }
 
 // A second run (after the back office was reconnected in between) asks first; "Alimentar tudo
@@ -408,7 +415,7 @@ TEST_F(Feed, NoTerminalDeletesTheFileAndConcludes) {
     writeOldFile();
     boxes.answers = {true};
     ProcessingPage page(ctx);
-    page.Button4->click();
+    control<QPushButton>(page, "Button4")->click();
     EXPECT_EQ(boxes.shown.last(), QStringLiteral("message: Concluido"));
     EXPECT_FALSE(QFile::exists(unregisteredFilePath()));
 }

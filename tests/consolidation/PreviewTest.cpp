@@ -5,6 +5,7 @@
 #include "consolidation/StockPreview.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "support/Controls.h"
 #include "ui/processing/PreviaDialog.h"
 #include "ui/processing/ProcessingPage.h"
 
@@ -96,7 +97,7 @@ TEST_P(Previa, PredictsEveryProductsStockAfterTheFeed) {
     ProcessingPage page(ctx);
     page.TabSheet2Show();
 
-    page.BTConferirEstoque->click();
+    control<QPushButton>(page, "BTConferirEstoque")->click();
 
     ASSERT_NE(page.previa(), nullptr) << boxes.shown.join(QLatin1Char('\n')).toStdString();
     const PreviaAlimentacao p = page.previa()->previa();
@@ -104,11 +105,11 @@ TEST_P(Previa, PredictsEveryProductsStockAfterTheFeed) {
     EXPECT_EQ(p.coluna, QString::fromLatin1(c.coluna).toUpper());
     EXPECT_EQ(estoques(), antes); // nothing written
     EXPECT_FALSE(QFile::exists(unregisteredFilePath()));
-    EXPECT_TRUE(page.Memo2->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QPlainTextEdit>(page, "Memo2")->toPlainText().isEmpty());
 
     boxes.shown.clear();
     boxes.answers = {c.resposta, true};
-    page.Button4->click();
+    control<QPushButton>(page, "Button4")->click();
 
     const auto depois = estoques();
     auto previsto = antes;
@@ -129,7 +130,9 @@ TEST_P(Previa, PredictsEveryProductsStockAfterTheFeed) {
             produtoAusente << n.codigo + QLatin1Char('/') + n.produto;
     }
     EXPECT_EQ(produtoAusente, QStringList{QStringLiteral("7890000000055/999")});
-    QStringList memo = page.Memo2->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList memo = control<QPlainTextEdit>(page, "Memo2")
+                           ->toPlainText()
+                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     memo.erase(std::remove_if(memo.begin(), memo.end(),
                               [](const QString& l) { return l.startsWith(QLatin1String("ERRO")); }),
                memo.end());
@@ -172,16 +175,17 @@ TEST_F(PreviaJanela, SortsFiltersAndExportsWhatItShows) {
                               "7890000000031|+|2.5", "9999999999994|+|1"}));
     ProcessingPage page(ctx);
     page.TabSheet2Show();
-    page.BTConferirEstoque->click();
+    control<QPushButton>(page, "BTConferirEstoque")->click();
     PreviaDialog* janela = page.previa();
     ASSERT_NE(janela, nullptr);
     EXPECT_TRUE(janela->isVisible());
-    EXPECT_EQ(janela->GridProdutos->model()->rowCount(), 3);
-    EXPECT_EQ(janela->GridNaoAplicadas->model()->rowCount(), 1);
+    QTableView* produtos = control<QTableView>(*janela, "GridProdutos");
+    EXPECT_EQ(produtos->model()->rowCount(), 3);
+    EXPECT_EQ(control<QTableView>(*janela, "GridNaoAplicadas")->model()->rowCount(), 1);
 
     // Found in the order 1, 2, 3 (differences 10, -2, 2.5): both directions change it, and as
     // text the order would be yet another. Each click on the title turns the order round.
-    QHeaderView* titulos = janela->GridProdutos->horizontalHeader();
+    QHeaderView* titulos = produtos->horizontalHeader();
     const int diferenca = 7;
     QList<bool> ordens;
     for (int clique = 0; clique < 2; ++clique) {
@@ -193,29 +197,30 @@ TEST_F(PreviaJanela, SortsFiltersAndExportsWhatItShows) {
         const bool crescente = titulos->sortIndicatorOrder() == Qt::AscendingOrder;
         ordens << crescente;
         QStringList vistos;
-        for (int r = 0; r < janela->GridProdutos->model()->rowCount(); ++r)
-            vistos << janela->GridProdutos->model()->index(r, 1).data().toString();
+        for (int r = 0; r < produtos->model()->rowCount(); ++r)
+            vistos << produtos->model()->index(r, 1).data().toString();
         EXPECT_EQ(vistos, crescente ? QStringList({"2", "3", "1"}) : QStringList({"1", "3", "2"}))
             << (crescente ? "ascending" : "descending") << " after click " << clique + 1;
     }
     EXPECT_NE(ordens.value(0), ordens.value(1));
-    janela->GridProdutos->sortByColumn(diferenca, Qt::DescendingOrder);
+    produtos->sortByColumn(diferenca, Qt::DescendingOrder);
     janela->activateWindow();
-    janela->EDDiferenca->setFocus();
+    QLineEdit* diferencaMinima = control<QLineEdit>(*janela, "EDDiferenca");
+    diferencaMinima->setFocus();
     QApplication::processEvents();
     for (const QString& tecla : {QStringLiteral("2"), QStringLiteral(","), QStringLiteral("4")}) {
         QWidget* foco = QApplication::focusWidget();
-        ASSERT_EQ(foco, janela->EDDiferenca);
+        ASSERT_EQ(foco, diferencaMinima);
         QTest::keyClick(foco, tecla.at(0).toLatin1());
     }
 
-    const QAbstractItemModel* m = janela->GridProdutos->model();
+    const QAbstractItemModel* m = produtos->model();
     ASSERT_EQ(m->rowCount(), 2);
     EXPECT_EQ(m->index(0, 1).data().toString(), QStringLiteral("1"));
     EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("3"));
     EXPECT_EQ(m->index(1, 3).data().toString(), QString()); // an empty stock stays empty
     EXPECT_EQ(
-        janela->LabelResumo->text(),
+        control<QLabel>(*janela, "LabelResumo")->text(),
         QStringLiteral("Coluna de estoque: EST1 (Estoque Médio).  Produtos que seriam alterados: 3 "
                        "(mostrando 2).  Linhas que não seriam aplicadas: 1.  Terminais "
                        "lidos: 1 de 1."));
@@ -224,7 +229,7 @@ TEST_F(PreviaJanela, SortsFiltersAndExportsWhatItShows) {
     const QString arquivo = dir.path() + QStringLiteral("/conferencia.csv");
     janela->escolherArquivo = [&](const QString&, const QString&) { return arquivo; };
     boxes.shown.clear();
-    janela->BTExportar->click();
+    control<QPushButton>(*janela, "BTExportar")->click();
     EXPECT_EQ(boxes.shown,
               QStringList{QStringLiteral("message: Planilha gravada:\r%1\r2 produto(s), 1 "
                                          "linha(s) não aplicadas")

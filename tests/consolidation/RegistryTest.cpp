@@ -5,6 +5,7 @@
 #include "ui/DataSetModel.h"
 #include "ui/processing/ProcessingPage.h"
 
+#include "support/Controls.h"
 #include "support/Keyboard.h"
 
 #include <QApplication>
@@ -16,6 +17,12 @@
 #include <QTest>
 
 namespace {
+
+// Picks a row of the DRAV terminal list, as a click on it does.
+void selectTerminal(const QWidget& page, int row) {
+    QTableView* list = control<QTableView>(page, "DBGrid2");
+    list->setCurrentIndex(list->model()->index(row, 0));
+}
 
 class Registry : public Station {
 protected:
@@ -49,22 +56,24 @@ TEST_F(Registry, DravAddStoresTrimmedEntriesWithNamesInUpperCase) {
         ASSERT_EQ(QApplication::focusWidget(), field);
         keyboard::type(text);
     };
-    typeInto(page.Edit1, QStringLiteral(" caixa 1 "));
-    typeInto(page.Edit2, QStringLiteral("127.0.0.1:c:\\travuno\\dados\\t1.fdb"));
-    typeInto(page.Edit12, QStringLiteral("note"));
-    page.BTAdicionar->click();
-    typeInto(page.Edit1, QStringLiteral("b"));
-    typeInto(page.Edit2, QStringLiteral("p"));
-    page.BTAdicionar->click();
+    typeInto(control<QLineEdit>(page, "Edit1"), QStringLiteral(" caixa 1 "));
+    typeInto(control<QLineEdit>(page, "Edit2"),
+             QStringLiteral("127.0.0.1:c:\\travuno\\dados\\t1.fdb"));
+    typeInto(control<QLineEdit>(page, "Edit12"), QStringLiteral("note"));
+    control<QPushButton>(page, "BTAdicionar")->click();
+    typeInto(control<QLineEdit>(page, "Edit1"), QStringLiteral("b"));
+    typeInto(control<QLineEdit>(page, "Edit2"), QStringLiteral("p"));
+    control<QPushButton>(page, "BTAdicionar")->click();
 
     EXPECT_EQ(dravEntries(),
               QStringList({"7|X|||outro|||",
                            "41|CAIXA 1|127.0.0.1:c:\\travuno\\dados\\t1.fdb|NOTE|travuno|||",
                            "42|B|p||travuno|||"}));
-    for (QLineEdit* e : {page.Edit1, page.Edit2, page.Edit12})
+    for (QLineEdit* e : {control<QLineEdit>(page, "Edit1"), control<QLineEdit>(page, "Edit2"),
+                         control<QLineEdit>(page, "Edit12")})
         EXPECT_TRUE(e->text().isEmpty());
-    EXPECT_EQ(page.DSTer_Travuno->rowCount(), 2);
-    EXPECT_EQ(page.DSTer_Travuno->index(1, 0).data().toString(), "B");
+    EXPECT_EQ(control<QTableView>(page, "DBGrid2")->model()->rowCount(), 2);
+    EXPECT_EQ(control<QTableView>(page, "DBGrid2")->model()->index(1, 0).data().toString(), "B");
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
@@ -73,10 +82,10 @@ TEST_F(Registry, DravAddNeedsNameAndPath) {
     ProcessingPage page(ctx);
     page.TabSheet2Show();
     for (auto [name, path] : {std::pair{"T", ""}, std::pair{"", "P"}, std::pair{"  ", "P"}}) {
-        page.Edit1->setText(QLatin1String(name));
-        page.Edit2->setText(QLatin1String(path));
-        page.BTAdicionar->click();
-        EXPECT_EQ(page.Edit2->text(), QLatin1String(path)); // left as typed
+        control<QLineEdit>(page, "Edit1")->setText(QLatin1String(name));
+        control<QLineEdit>(page, "Edit2")->setText(QLatin1String(path));
+        control<QPushButton>(page, "BTAdicionar")->click();
+        EXPECT_EQ(control<QLineEdit>(page, "Edit2")->text(), QLatin1String(path)); // left as typed
     }
     EXPECT_TRUE(dravEntries().isEmpty());
 }
@@ -96,8 +105,10 @@ TEST_F(Registry, RemoveAsksAndDeletesTheSelectedEntry) {
         registerTerminal(QStringLiteral("C"), QStringLiteral("PC"));
         ProcessingPage page(ctx);
         page.TabSheet2Show();
-        QTableView* grid = drav_ ? page.DBGrid2 : page.DBGrid5;
-        QPushButton* remove = drav_ ? page.Button3 : page.Button7;
+        QTableView* grid =
+            drav_ ? control<QTableView>(page, "DBGrid2") : control<QTableView>(page, "DBGrid5");
+        QPushButton* remove =
+            drav_ ? control<QPushButton>(page, "Button3") : control<QPushButton>(page, "Button7");
         grid->setCurrentIndex(grid->model()->index(1, 0));
         boxes.shown.clear();
         boxes.answers = {false, true};
@@ -118,7 +129,7 @@ TEST_F(Registry, RemoveOnAnEmptyListIsReported) {
     backOffice(data::DatabaseKind::Drav);
     ProcessingPage page(ctx);
     page.TabSheet2Show();
-    page.Button3->click();
+    control<QPushButton>(page, "Button3")->click();
     ASSERT_EQ(boxes.shown.size(), 2);
     EXPECT_TRUE(boxes.shown[1].startsWith("general: ") && boxes.shown[1].contains("empty dataset"));
 }
@@ -136,19 +147,20 @@ TEST_F(Registry, ZqPageShowsItsRegistryAndFirstTerminal) {
 
     page.TabSheet2Show();
 
-    EXPECT_FALSE(page.PageControl2->isTabVisible(page.PageControl2->indexOf(page.TabSheet3)));
-    EXPECT_EQ(page.PageControl2->currentWidget(), page.TabSheet4);
+    QTabWidget* kinds = control<QTabWidget>(page, "PageControl2");
+    EXPECT_FALSE(kinds->isTabVisible(kinds->indexOf(control<QWidget>(page, "TabSheet3"))));
+    EXPECT_EQ(kinds->currentWidget(), control<QWidget>(page, "TabSheet4"));
     EXPECT_EQ(reconnects, before + 1);
     EXPECT_TRUE(db.TQTerminal.active());
     db.TQProcessar.fetchAll();
-    EXPECT_EQ(page.DSProcessar->rowCount(), 2);
+    EXPECT_EQ(control<QTableView>(page, "DBGrid3")->model()->rowCount(), 2);
     EXPECT_EQ(db.TQProcessar.fieldNames(),
               QStringList({"CODIGOBARRA", "OP", "VQTDE", "DESCRICAO"}));
     EXPECT_FALSE(db.TQPesq.active());
 
-    page.Button5->click();
+    control<QPushButton>(page, "Button5")->click();
     EXPECT_EQ(zqEntries().last().section('|', 1), "||");
-    EXPECT_EQ(page.DSTerminal->rowCount(), 3);
+    EXPECT_EQ(control<QTableView>(page, "DBGrid5")->model()->rowCount(), 3);
 }
 
 // The view shows the selected terminal's rows and leaves the count connection on it.
@@ -159,13 +171,13 @@ TEST_F(Registry, ViewShowsTheSelectedTerminal) {
     registerTerminal(QStringLiteral("B"), b);
     ProcessingPage page(ctx);
     page.TabSheet2Show();
-    page.DBGrid2->setCurrentIndex(page.DSTer_Travuno->index(1, 0));
-    page.BTVisalizar->click();
+    selectTerminal(page, 1);
+    control<QPushButton>(page, "BTVisalizar")->click();
     EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(db.DBTRAVUNO.databaseName(), b);
     db.TQProcessar.fetchAll();
-    EXPECT_EQ(page.DSProcessar->rowCount(), 3);
-    EXPECT_EQ(page.DSProcessar->columnCount(), 4);
+    EXPECT_EQ(control<QTableView>(page, "DBGrid3")->model()->rowCount(), 3);
+    EXPECT_EQ(control<QTableView>(page, "DBGrid3")->model()->columnCount(), 4);
 }
 
 // A terminal that cannot be attached: an error box on the DRAV page, nothing on the ZQ page;
@@ -202,8 +214,8 @@ TEST_F(Registry, TerminalViewedLastGoneDoesNotStopTheNextCommand) {
     registerTerminal(QStringLiteral("B"), b);
     ProcessingPage page(ctx);
     page.TabSheet2Show();
-    page.DBGrid2->setCurrentIndex(page.DSTer_Travuno->index(0, 0));
-    page.BTVisalizar->click();
+    selectTerminal(page, 0);
+    control<QPushButton>(page, "BTVisalizar")->click();
     ASSERT_EQ(db.DBTRAVUNO.databaseName(), a);
 
     testdb::exec(a, QStringLiteral("delete from mon$attachments where mon$attachment_id <> "
@@ -212,12 +224,12 @@ TEST_F(Registry, TerminalViewedLastGoneDoesNotStopTheNextCommand) {
     ASSERT_TRUE(QFile::rename(arquivo, arquivo + QStringLiteral(".fora")));
 
     boxes.shown.clear();
-    page.DBGrid2->setCurrentIndex(page.DSTer_Travuno->index(1, 0));
-    page.BTVisalizar->click();
+    selectTerminal(page, 1);
+    control<QPushButton>(page, "BTVisalizar")->click();
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db.DBTRAVUNO.databaseName(), b);
     db.TQProcessar.fetchAll();
-    EXPECT_EQ(page.DSProcessar->rowCount(), 2);
+    EXPECT_EQ(control<QTableView>(page, "DBGrid3")->model()->rowCount(), 2);
     QFile::rename(arquivo + QStringLiteral(".fora"), arquivo);
 }
 
@@ -241,15 +253,18 @@ TEST_P(LinuxPaths, TerminalsAreReachedByTheirLinuxPaths) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
     page.TabSheet2Show();
 
-    QLineEdit* name = drav_ ? page.Edit1 : page.EDNomeTerminal;
-    QLineEdit* path = drav_ ? page.Edit2 : page.EDCaminho;
+    QLineEdit* name =
+        drav_ ? control<QLineEdit>(page, "Edit1") : control<QLineEdit>(page, "EDNomeTerminal");
+    QLineEdit* path =
+        drav_ ? control<QLineEdit>(page, "Edit2") : control<QLineEdit>(page, "EDCaminho");
     name->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), name);
     keyboard::type(QStringLiteral("caixa"));
     path->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), path);
     keyboard::type(QLatin1Char(' ') + typed + QLatin1Char(' '));
-    (drav_ ? page.BTAdicionar : page.Button5)->click();
+    (drav_ ? control<QPushButton>(page, "BTAdicionar") : control<QPushButton>(page, "Button5"))
+        ->click();
     testdb::exec(bo, drav_ ? QStringLiteral("insert into TEMP (NREG, CAMPO2, CAMPO7, ORIGEM) "
                                             "values (gen_id(TEMP_NREG_GEN, 1), 'VELHO', '%1', "
                                             "'travuno')")
@@ -265,19 +280,20 @@ TEST_P(LinuxPaths, TerminalsAreReachedByTheirLinuxPaths) {
 
     // each entry viewed in turn, the list read afresh
     page.TabSheet2Show();
-    QTableView* list = drav_ ? page.DBGrid2 : page.DBGrid5;
+    QTableView* list =
+        drav_ ? control<QTableView>(page, "DBGrid2") : control<QTableView>(page, "DBGrid5");
     ASSERT_EQ(list->model()->rowCount(), 2);
     for (int row : {0, 1}) {
         list->setCurrentIndex(list->model()->index(row, 0));
-        page.BTVisalizar->click();
+        control<QPushButton>(page, "BTVisalizar")->click();
         EXPECT_TRUE(db.DBTRAVUNO.connected()) << row;
         db.TQProcessar.fetchAll();
-        EXPECT_EQ(page.DSProcessar->rowCount(), 1) << row;
+        EXPECT_EQ(control<QTableView>(page, "DBGrid3")->model()->rowCount(), 1) << row;
     }
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join("\n").toStdString();
 
     boxes.answers = {true};
-    page.Button4->click();
+    control<QPushButton>(page, "Button4")->click();
     EXPECT_EQ(boxes.shown.last(), QStringLiteral("message: Concluido"));
     EXPECT_EQ(stock(1), "105");
 }

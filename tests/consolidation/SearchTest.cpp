@@ -1,6 +1,7 @@
 // Cross-terminal barcode search and the normalisation of its field.
 #include "ConsolidationFixture.h"
 
+#include "support/Controls.h"
 #include "ui/processing/ProcessingPage.h"
 
 #include <QLineEdit>
@@ -15,9 +16,11 @@ protected:
     QStringList search(ProcessingPage& page, const QString& key) {
         page.TabSheet2Show();
         boxes.shown.clear();
-        page.Edit9->setText(key);
-        page.Button10->click();
-        return page.Memo2->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        control<QLineEdit>(page, "Edit9")->setText(key);
+        control<QPushButton>(page, "Button10")->click();
+        return control<QPlainTextEdit>(page, "Memo2")
+            ->toPlainText()
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 };
 
@@ -39,14 +42,14 @@ TEST_P(Search, ListsEveryMatchingRowOfEveryTerminal) {
                                   d, "T3", "7890000000017  +  4 - " + d, sep}));
     EXPECT_EQ(boxes.shown, QStringList({"message: Achei!", "message: Achei!", "message: Achei!",
                                         "message: Concluido"}));
-    EXPECT_TRUE(page.Button10->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(page, "Button10")->isEnabled());
 }
 
 TEST_P(Search, NothingFoundOnlyConcludes) {
     backOffice(GetParam());
     registerTerminal(QStringLiteral("T1"), countDb({"7890000000017|+|2"}));
     ProcessingPage page(ctx);
-    page.Memo2->setPlainText(QStringLiteral("old"));
+    control<QPlainTextEdit>(page, "Memo2")->setPlainText(QStringLiteral("old"));
     EXPECT_TRUE(search(page, QStringLiteral("0000000000123")).isEmpty());
     EXPECT_EQ(boxes.shown, QStringList({"message: Concluido"}));
 }
@@ -89,14 +92,14 @@ TEST_P(Search, LostBackOfficeEndsTheSearchWithOneBox) {
     db.DB_DAT.disconnect();
     db.DB_DAT.setDatabaseName(unreachable);
     boxes.shown.clear();
-    page.Edit9->setText(QStringLiteral("7890000000017"));
-    page.Button10->click();
+    control<QLineEdit>(page, "Edit9")->setText(QStringLiteral("7890000000017"));
+    control<QPushButton>(page, "Button10")->click();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(
         boxes.shown[0].startsWith("error: Não foi possível acessar o banco da retaguarda!\r" +
                                   unreachable + "\rBusca interrompida.\r\r"))
         << boxes.shown[0].toStdString();
-    EXPECT_TRUE(page.Button10->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(page, "Button10")->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Search,
@@ -124,10 +127,10 @@ TEST(SearchField, LeavingItWritesThirteenDigits) {
         page.show();
         page.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
-        page.Edit9->setFocus();
-        page.Edit9->setText(QLatin1String(c.typed));
-        page.Button10->setFocus(); // the focus leaves the field
-        EXPECT_EQ(page.Edit9->text(), QLatin1String(c.after)) << c.typed;
+        control<QLineEdit>(page, "Edit9")->setFocus();
+        control<QLineEdit>(page, "Edit9")->setText(QLatin1String(c.typed));
+        control<QPushButton>(page, "Button10")->setFocus(); // the focus leaves the field
+        EXPECT_EQ(control<QLineEdit>(page, "Edit9")->text(), QLatin1String(c.after)) << c.typed;
         EXPECT_EQ(boxes.shown.size(), c.error ? 1 : 0) << c.typed;
     }
 }

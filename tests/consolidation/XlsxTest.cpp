@@ -4,6 +4,7 @@
 
 #include "consolidation/Csv.h"
 #include "consolidation/Xlsx.h"
+#include "support/Controls.h"
 #include "ui/EscolherPlanilha.h"
 #include "ui/processing/ProcessingPage.h"
 
@@ -67,13 +68,13 @@ TEST_F(XlsxExport, GridRowsGoToTheChosenKindOfFile) {
     registerTerminal(QStringLiteral("T1"), countDb({"0000000000123|+|2.25", "7891000100103|-|3"}));
     ProcessingPage page(ctx);
     page.TabSheet2Show();
-    page.BTVisalizar->click();
+    control<QPushButton>(page, "BTVisalizar")->click();
     QTemporaryDir dir;
     QString resposta;
     page.escolherArquivo = [&](const QString&, const QString&) { return resposta; };
     for (const QString& nome : {QStringLiteral("grade.xlsx"), QStringLiteral("GRADE.CSV")}) {
         resposta = dir.filePath(nome);
-        page.BTExportar->click();
+        control<QPushButton>(page, "BTExportar")->click();
     }
     EXPECT_EQ(lerXlsx(dir.filePath(QStringLiteral("grade.xlsx"))).toStdString(),
               "s:'CODIGOBARRA'* | s:'OP'* | s:'VQTDE'* | s:'DESCRICAO'*\n"

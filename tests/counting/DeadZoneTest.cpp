@@ -2,6 +2,7 @@
 // spot of the shop's Wi-Fi) or is refused, and comes back. The back office sits behind a relay
 // of the tests' own; the count database is reached directly.
 #include "TcpProxy.h"
+#include "support/Controls.h"
 #include "support/Keyboard.h"
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
@@ -62,7 +63,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.data().TQPesq.active(); }));
     }
-    CountingPage& page() const { return *window->TabSheet1; }
+    // Controls of the counting page, found by their object names.
+    QLineEdit* codigo() const { return control<QLineEdit>(*window, "EDCodigoBarra"); }
+    QLabel* label(const char* name) const { return control<QLabel>(*window, name); }
     // Scans `code` and returns how long the window was held.
     qint64 timedScan(const QString& code) {
         QElapsedTimer t;
@@ -76,13 +79,13 @@ protected:
     }
     QString shown() const { return boxes.shown.join(QLatin1Char('\n')); }
     void expectReady() const {
-        EXPECT_EQ(QApplication::focusWidget(), page().EDCodigoBarra);
-        EXPECT_TRUE(page().EDCodigoBarra->isEnabled());
-        EXPECT_EQ(page().EDCodigoBarra->text(), QString());
+        EXPECT_EQ(QApplication::focusWidget(), codigo());
+        EXPECT_TRUE(codigo()->isEnabled());
+        EXPECT_EQ(codigo()->text(), QString());
     }
     // Waits for the background try to find the back office and complete the rows.
     bool comesBack() const {
-        return QTest::qWaitFor([this] { return page().LabelRetaguarda->isHidden(); }, 20000);
+        return QTest::qWaitFor([this] { return label("LabelRetaguarda")->isHidden(); }, 20000);
     }
 
     std::unique_ptr<netproxy::TcpProxy> proxy;
@@ -93,7 +96,7 @@ TEST_F(DeadZone, SilentLinkMidCountThenBack) {
     start();
     keyboard::scan(QStringLiteral("7891000100103"));
     ASSERT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
-    EXPECT_TRUE(page().LabelRetaguarda->isHidden());
+    EXPECT_TRUE(label("LabelRetaguarda")->isHidden());
 
     proxy->setBlackhole(true);
     // The first scan waits for the limit, the next ones do not wait at all.
@@ -105,36 +108,36 @@ TEST_F(DeadZone, SilentLinkMidCountThenBack) {
     EXPECT_EQ(rows(), QStringList({"7891000100103|AÇÚCAR CRISTAL 1KG", "7896025117105|",
                                    "7891543012031|", "0000000000123|"}));
     EXPECT_EQ(marks(), "3");
-    EXPECT_EQ(page().LabelRetaguarda->text(),
+    EXPECT_EQ(label("LabelRetaguarda")->text(),
               QStringLiteral("Retaguarda: sem conexão — 3 leituras sem descrição"));
-    EXPECT_FALSE(page().LabelRetaguarda->isHidden());
+    EXPECT_FALSE(label("LabelRetaguarda")->isHidden());
 
     // Only the barcode table could accept a wrong check digit: refused, and said why.
     keyboard::scan(QStringLiteral("7896025117106"));
-    EXPECT_TRUE(page().Panel1->isVisible());
-    EXPECT_TRUE(page().Label5->text().contains(QStringLiteral("retaguarda")))
-        << page().Label5->text().toStdString();
-    QTest::mouseClick(page().Button2, Qt::LeftButton);
+    EXPECT_TRUE(control<QWidget>(*window, "Panel1")->isVisible());
+    EXPECT_TRUE(label("Label5")->text().contains(QStringLiteral("retaguarda")))
+        << label("Label5")->text().toStdString();
+    QTest::mouseClick(control<QPushButton>(*window, "Button2"), Qt::LeftButton);
     // A name search needs the back office.
-    page().EDCodigoBarra->clear();
+    codigo()->clear();
     keyboard::scan(QStringLiteral("FEIJ"));
-    EXPECT_TRUE(page().DBGrid6->isHidden());
-    EXPECT_TRUE(page().Label11->text().startsWith(QStringLiteral("A pesquisa por nome")))
-        << page().Label11->text().toStdString();
-    EXPECT_EQ(QApplication::focusWidget(), page().EDCodigoBarra);
+    EXPECT_TRUE(control<QTableView>(*window, "DBGrid6")->isHidden());
+    EXPECT_TRUE(label("Label11")->text().startsWith(QStringLiteral("A pesquisa por nome")))
+        << label("Label11")->text().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), codigo());
     EXPECT_EQ(rows().size(), 4);
     EXPECT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
 
     proxy->setBlackhole(false);
-    ASSERT_TRUE(comesBack()) << page().LabelRetaguarda->text().toStdString();
+    ASSERT_TRUE(comesBack()) << label("LabelRetaguarda")->text().toStdString();
     EXPECT_EQ(rows(),
               QStringList({"7891000100103|AÇÚCAR CRISTAL 1KG", "7896025117105|FEIJÃO CARIOCA 1KG",
                            "7891543012031|ARROZ AGULHINHA TIPO 1 5KG", "0000000000123|"}));
     EXPECT_EQ(marks(), "0");
 
-    page().EDCodigoBarra->clear();
+    codigo()->clear();
     keyboard::scan(QStringLiteral("7894336021012"));
-    EXPECT_EQ(page().Label11->text(), QStringLiteral("1004 - CAFÉ TORRADO E MOÍDO 500G"));
+    EXPECT_EQ(label("Label11")->text(), QStringLiteral("1004 - CAFÉ TORRADO E MOÍDO 500G"));
     EXPECT_EQ(rows().size(), 5);
     EXPECT_EQ(rows().last(), QStringLiteral("7894336021012|CAFÉ TORRADO E MOÍDO 500G"));
     EXPECT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
@@ -149,7 +152,7 @@ TEST_F(DeadZone, RefusedBackOfficeFromStartUp) {
     proxy->setRefuse(true);
     start();
     EXPECT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
-    EXPECT_EQ(page().LabelRetaguarda->text(), QStringLiteral("Retaguarda: sem conexão"));
+    EXPECT_EQ(label("LabelRetaguarda")->text(), QStringLiteral("Retaguarda: sem conexão"));
     keyboard::scan(QStringLiteral("7896025117105"));
     keyboard::scan(QStringLiteral("-7891000100103"));
     EXPECT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
@@ -158,7 +161,7 @@ TEST_F(DeadZone, RefusedBackOfficeFromStartUp) {
     EXPECT_EQ(marks(), "2");
 
     proxy->setRefuse(false);
-    ASSERT_TRUE(comesBack()) << page().LabelRetaguarda->text().toStdString();
+    ASSERT_TRUE(comesBack()) << label("LabelRetaguarda")->text().toStdString();
     EXPECT_EQ(rows(), QStringList({"7896025117105|FEIJÃO CARIOCA 1KG",
                                    "7891000100103|AÇÚCAR CRISTAL 1KG"}));
     EXPECT_EQ(marks(), "0");
@@ -179,7 +182,7 @@ TEST_F(DeadZone, BackOfficeFoundAtItsNewAddress) {
                   QStringLiteral("127.0.0.1/%1:%2").arg(moved->port()).arg(path)},
                  {QStringLiteral("Caminho_Travuno"), countDb},
                  {QStringLiteral("Tempo_Limite_Retaguarda"), QStringLiteral("1")}});
-    ASSERT_TRUE(comesBack()) << page().LabelRetaguarda->text().toStdString();
+    ASSERT_TRUE(comesBack()) << label("LabelRetaguarda")->text().toStdString();
     EXPECT_EQ(rows(), QStringList({"7896025117105|FEIJÃO CARIOCA 1KG"}));
     EXPECT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
 }
@@ -192,13 +195,13 @@ TEST_F(DeadZone, CountDatabaseLostWhileOfflineCountsNothing) {
     configure(QStringLiteral("1"), &countLink);
     proxy->setRefuse(true);
     start();
-    ASSERT_EQ(page().LabelRetaguarda->text(), QStringLiteral("Retaguarda: sem conexão"));
+    ASSERT_EQ(label("LabelRetaguarda")->text(), QStringLiteral("Retaguarda: sem conexão"));
 
     countLink->setRefuse(true);
     keyboard::scan(QStringLiteral("7896025117105"));
     ASSERT_EQ(boxes.shown.size(), 1) << shown().toStdString();
-    EXPECT_EQ(page().EDCodigoBarra->text(), QStringLiteral("7896025117105"));
-    EXPECT_EQ(page().LabelRetaguarda->text(), QStringLiteral("Retaguarda: sem conexão"));
+    EXPECT_EQ(codigo()->text(), QStringLiteral("7896025117105"));
+    EXPECT_EQ(label("LabelRetaguarda")->text(), QStringLiteral("Retaguarda: sem conexão"));
     EXPECT_TRUE(rows().isEmpty());
 
     countLink->setRefuse(false);
@@ -206,7 +209,7 @@ TEST_F(DeadZone, CountDatabaseLostWhileOfflineCountsNothing) {
     keyboard::press(Qt::Key_Return);
     EXPECT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
     EXPECT_EQ(rows(), QStringList({"7896025117105|"}));
-    EXPECT_EQ(page().LabelRetaguarda->text(),
+    EXPECT_EQ(label("LabelRetaguarda")->text(),
               QStringLiteral("Retaguarda: sem conexão — 1 leitura sem descrição"));
 }
 
@@ -221,26 +224,27 @@ TEST_F(DeadZone, OfflineCountingOffKeepsTheBoxPerScan) {
         EXPECT_LT(timedScan(QStringLiteral("7896025117105")), kLimitMs + kMarginMs);
         ASSERT_EQ(boxes.shown.size(), 1) << shown().toStdString();
         EXPECT_TRUE(boxes.shown[0].contains(QStringLiteral("retaguarda"))) << shown().toStdString();
-        EXPECT_EQ(page().EDCodigoBarra->text(), QStringLiteral("7896025117105"));
+        EXPECT_EQ(codigo()->text(), QStringLiteral("7896025117105"));
         boxes.shown.clear();
-        page().EDCodigoBarra->clear();
+        codigo()->clear();
     }
     EXPECT_TRUE(rows().isEmpty());
-    EXPECT_TRUE(page().LabelRetaguarda->isHidden());
+    EXPECT_TRUE(label("LabelRetaguarda")->isHidden());
 }
 
 // A command of the processing page says which database did not answer, and in how long.
 TEST_F(DeadZone, ProcessingCommandHasItsLimit) {
     configure();
     start();
-    window->EditSenhaEntrada->setText(QStringLiteral("korb6214"));
+    control<QLineEdit>(*window, "EditSenhaEntrada")->setText(QStringLiteral("korb6214"));
     window->Button14Click();
-    window->PageControl1->setCurrentWidget(window->TabSheet2);
+    control<QTabWidget>(*window, "PageControl1")
+        ->setCurrentWidget(control<QWidget>(*window, "TabSheet2"));
     ASSERT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
     proxy->setBlackhole(true);
     QElapsedTimer t;
     t.start();
-    QTest::mouseClick(window->TabSheet2->BTVisalizar, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*window, "BTVisalizar"), Qt::LeftButton);
     EXPECT_LT(t.elapsed(), 15000 + kMarginMs);
     ASSERT_EQ(boxes.shown.size(), 1) << shown().toStdString();
     EXPECT_TRUE(boxes.shown[0].contains(QStringLiteral("banco da retaguarda")));

@@ -110,56 +110,56 @@ TEST_P(EntryTest, Entry) {
 
     const bool recorded = c.outcome == Outcome::Recorded;
     EXPECT_EQ(counted(), recorded ? QStringList{QString::fromUtf8(c.row)} : QStringList{});
-    EXPECT_EQ(page->Panel1->isVisible(), c.outcome == Outcome::Rejected);
-    EXPECT_EQ(page->DBGrid6->isVisible(), c.outcome == Outcome::Search);
+    EXPECT_EQ(widget("Panel1")->isVisible(), c.outcome == Outcome::Rejected);
+    EXPECT_EQ(grid("DBGrid6")->isVisible(), c.outcome == Outcome::Search);
     const bool alarm = c.outcome == Outcome::Rejected || std::string_view(c.shown) == kNotFound;
     EXPECT_EQ(this->alarm.playCount(), alarm ? 1 : 0);
 
     switch (c.outcome) {
     case Outcome::Recorded:
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(page->Label11->text(), QString::fromUtf8(c.shown));
-        EXPECT_EQ(page->Label11->palette().color(QPalette::WindowText),
+        EXPECT_EQ(label("Label11")->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(label("Label11")->palette().color(QPalette::WindowText),
                   std::string_view(c.shown) == kNotFound ? QColor(Qt::red) : QColor(Qt::blue));
         // Ready for the next entry, the new row on top of the list.
-        EXPECT_EQ(QApplication::focusWidget(), page->EDCodigoBarra);
-        EXPECT_TRUE(page->EDCodigoBarra->hasFocus());
-        for (const QString& t : {page->EDCodigoBarra->text(), page->EDOp->text(),
-                                 page->EDQtde->text(), page->Label61->text()})
+        EXPECT_EQ(QApplication::focusWidget(), field("EDCodigoBarra"));
+        EXPECT_TRUE(field("EDCodigoBarra")->hasFocus());
+        for (const QString& t : {field("EDCodigoBarra")->text(), field("EDOp")->text(),
+                                 field("EDQtde")->text(), label("Label61")->text()})
             EXPECT_EQ(t, QString());
-        EXPECT_EQ(page->DSPesq->index(0, 0).data().toString(),
+        EXPECT_EQ(grid("DBGrid1")->model()->index(0, 0).data().toString(),
                   QString::fromUtf8(c.row).section(QLatin1Char('|'), 0, 0));
         break;
     case Outcome::Rejected:
         EXPECT_TRUE(boxes.shown.isEmpty());
-        EXPECT_EQ(page->Label5->text(), QString::fromUtf8(c.shown));
-        EXPECT_EQ(page->Label61->text(), QLatin1String(c.digit));
-        EXPECT_EQ(page->EDOp->text(), QLatin1String(c.op));
-        EXPECT_EQ(page->EDQtde->text(), QLatin1String(c.qty));
-        EXPECT_FALSE(page->EDCodigoBarra->isEnabled());
-        EXPECT_EQ(page->EDCodigoBarra->text(), text);
+        EXPECT_EQ(label("Label5")->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(label("Label61")->text(), QLatin1String(c.digit));
+        EXPECT_EQ(field("EDOp")->text(), QLatin1String(c.op));
+        EXPECT_EQ(field("EDQtde")->text(), QLatin1String(c.qty));
+        EXPECT_FALSE(field("EDCodigoBarra")->isEnabled());
+        EXPECT_EQ(field("EDCodigoBarra")->text(), text);
         // "Ok" gives the field back with the rejected text, ready to be corrected.
-        page->Button2->click();
-        EXPECT_FALSE(page->Panel1->isVisible());
-        EXPECT_TRUE(page->EDCodigoBarra->isEnabled());
-        EXPECT_EQ(QApplication::focusWidget(), page->EDCodigoBarra);
-        EXPECT_EQ(page->EDCodigoBarra->text(), text);
+        button("Button2")->click();
+        EXPECT_FALSE(widget("Panel1")->isVisible());
+        EXPECT_TRUE(field("EDCodigoBarra")->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), field("EDCodigoBarra"));
+        EXPECT_EQ(field("EDCodigoBarra")->text(), text);
         break;
     case Outcome::Search:
         EXPECT_TRUE(boxes.shown.isEmpty());
-        EXPECT_EQ(QApplication::focusWidget(), page->DBGrid6);
-        EXPECT_EQ(page->DBGrid6->geometry(), QRect(125, 97, 625, 355));
-        EXPECT_EQ(page->EDOp->text(), QString());
+        EXPECT_EQ(QApplication::focusWidget(), grid("DBGrid6"));
+        EXPECT_EQ(grid("DBGrid6")->geometry(), QRect(125, 97, 625, 355));
+        EXPECT_EQ(field("EDOp")->text(), QString());
         break;
     case Outcome::Ignored:
         EXPECT_TRUE(boxes.shown.isEmpty());
-        EXPECT_EQ(page->EDCodigoBarra->text(), text.trimmed());
+        EXPECT_EQ(field("EDCodigoBarra")->text(), text.trimmed());
         break;
     case Outcome::Error:
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_TRUE(boxes.shown.first().startsWith(QLatin1String("general: ")));
-        EXPECT_TRUE(page->EDCodigoBarra->isEnabled());
-        EXPECT_EQ(page->EDCodigoBarra->text(), text);
+        EXPECT_TRUE(field("EDCodigoBarra")->isEnabled());
+        EXPECT_EQ(field("EDCodigoBarra")->text(), text);
         break;
     }
 }

@@ -72,14 +72,14 @@ void PageTest::SetUp() {
     db.TQPesq.open();
 
     page = std::make_unique<CountingPage>(ctx);
-    page->Label61->clear();
+    label("Label61")->clear();
     page->resize(1256, 640);
     page->show();
     QApplication::setActiveWindow(page.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     enterZq_ = std::make_unique<TEnterZq>();
-    page->EDCodigoBarra->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), page->EDCodigoBarra);
+    field("EDCodigoBarra")->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field("EDCodigoBarra"));
 }
 
 void PageTest::TearDown() {
@@ -95,11 +95,11 @@ void PageTest::useBackOffice(const QString& fbName) {
 }
 
 void PageTest::ready() {
-    if (page->Panel1->isVisible())
-        QTest::mouseClick(page->Button2, Qt::LeftButton);
-    page->EDCodigoBarra->setFocus();
-    page->EDCodigoBarra->clear();
-    ASSERT_EQ(QApplication::focusWidget(), page->EDCodigoBarra);
+    if (widget("Panel1")->isVisible())
+        QTest::mouseClick(button("Button2"), Qt::LeftButton);
+    field("EDCodigoBarra")->setFocus();
+    field("EDCodigoBarra")->clear();
+    ASSERT_EQ(QApplication::focusWidget(), field("EDCodigoBarra"));
 }
 
 QStringList PageTest::counted() const {

@@ -4,6 +4,7 @@
 #include "platform/Alarm.h"
 #include "station/Station.h"
 #include "station/StationContext.h"
+#include "support/Controls.h"
 #include "support/Keyboard.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "ui/DataSetModel.h"
@@ -70,6 +71,12 @@ protected:
     void ready();
     // Rows of CONTAGEM, oldest first: "code|op|quantity|description".
     QStringList counted() const;
+    // The page's controls, found by their object names.
+    QLineEdit* field(const char* name) const { return control<QLineEdit>(*page, name); }
+    QLabel* label(const char* name) const { return control<QLabel>(*page, name); }
+    QPushButton* button(const char* name) const { return control<QPushButton>(*page, name); }
+    QTableView* grid(const char* name) const { return control<QTableView>(*page, name); }
+    QWidget* widget(const char* name) const { return control<QWidget>(*page, name); }
 
     QString backOffice;
     QString countDb;

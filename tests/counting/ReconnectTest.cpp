@@ -1,5 +1,6 @@
 // Counting goes on across lost connections: attachments killed from another connection, a
 // server stopped and started again, and a commit whose answer never came back.
+#include "support/Controls.h"
 #include "support/Keyboard.h"
 #include "support/PrivateServer.h"
 #include "support/StationFixture.h"
@@ -30,7 +31,7 @@ protected:
         w.show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
         EXPECT_TRUE(QTest::qWaitFor([&] { return w.data().TQPesq.active(); }));
-        EXPECT_EQ(QApplication::focusWidget(), w.TabSheet1->EDCodigoBarra);
+        EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(w, "EDCodigoBarra"));
         return w;
     }
     QStringList rows() const { return testdb::rows(countDb, kTheseRows); }
@@ -45,10 +46,10 @@ protected:
         return out;
     }
     void expectReady() const {
-        CountingPage& page = *window->TabSheet1;
-        EXPECT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
-        EXPECT_TRUE(page.EDCodigoBarra->isEnabled());
-        EXPECT_EQ(page.EDCodigoBarra->text(), QString());
+        QLineEdit* codigo = control<QLineEdit>(*window, "EDCodigoBarra");
+        EXPECT_EQ(QApplication::focusWidget(), codigo);
+        EXPECT_TRUE(codigo->isEnabled());
+        EXPECT_EQ(codigo->text(), QString());
     }
     // As an administrator ends them: every attachment but the killer's own.
     static void killAttachments(const QString& database) {
@@ -94,7 +95,7 @@ TEST_F(Reconnect, KilledAttachmentsAreMadeAgainAndTheEntryRunsOnce) {
     killAttachments(countDb);
     keyboard::scan(QStringLiteral("FEIJ"));
     EXPECT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
-    EXPECT_EQ(QApplication::focusWidget(), w.TabSheet1->DBGrid6);
+    EXPECT_EQ(QApplication::focusWidget(), control<QTableView>(w, "DBGrid6"));
     keyboard::press(Qt::Key_Escape);
 
     // The processing page renews its connections at the start of each command, and the
@@ -105,13 +106,13 @@ TEST_F(Reconnect, KilledAttachmentsAreMadeAgainAndTheEntryRunsOnce) {
     testdb::exec(backOffice, QStringLiteral("insert into TEMP (NREG, CAMPO2, CAMPO7, ORIGEM) "
                                             "values (900, 'OUTRO', '%1', 'travuno')")
                                  .arg(other));
-    w.EditSenhaEntrada->setText(QStringLiteral("korb6214"));
+    control<QLineEdit>(w, "EditSenhaEntrada")->setText(QStringLiteral("korb6214"));
     w.Button14Click();
-    w.PageControl1->setCurrentWidget(w.TabSheet2);
-    w.TabSheet2->DBGrid2->selectRow(1);
+    control<QTabWidget>(w, "PageControl1")->setCurrentWidget(control<QWidget>(w, "TabSheet2"));
+    control<QTableView>(w, "DBGrid2")->selectRow(1);
     killAttachments(backOffice);
     killAttachments(countDb);
-    QTest::mouseClick(w.TabSheet2->BTVisalizar, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(w, "BTVisalizar"), Qt::LeftButton);
     EXPECT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
     EXPECT_EQ(w.data().DBTRAVUNO.databaseName(), other);
     EXPECT_EQ(w.data().TBTer_Travuno.currentRow(), 1);
@@ -146,7 +147,7 @@ TEST_F(Reconnect, ServerRestartBetweenTwoScans) {
                      {QStringLiteral("Caminho_Travuno"), countDb},
                      {QStringLiteral("Contagem_Offline"), QStringLiteral("0")}});
         TFrTravuno& w = openShown();
-        CountingPage& page = *w.TabSheet1;
+        QLineEdit* codigo = control<QLineEdit>(w, "EDCodigoBarra");
         keyboard::scan(QStringLiteral("7891000100103"));
         ASSERT_TRUE(boxes.shown.isEmpty()) << shown().toStdString();
 
@@ -158,8 +159,8 @@ TEST_F(Reconnect, ServerRestartBetweenTwoScans) {
             EXPECT_TRUE(boxes.shown[0].startsWith(QString::fromUtf8(c.message) + unreachable))
                 << boxes.shown[0].toStdString();
             EXPECT_TRUE(boxes.shown[0].contains(QStringLiteral("tecle Enter")));
-            EXPECT_EQ(page.EDCodigoBarra->text(), QStringLiteral("7896025117105"));
-            EXPECT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
+            EXPECT_EQ(codigo->text(), QStringLiteral("7896025117105"));
+            EXPECT_EQ(QApplication::focusWidget(), codigo);
             boxes.shown.clear();
             if (attempt == 0)
                 keyboard::press(Qt::Key_Return); // still down

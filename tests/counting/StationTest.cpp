@@ -21,11 +21,13 @@ QStringList listedCodes(data::DataSet& ds) {
     return out;
 }
 
-void expectReady(CountingPage& page) {
-    EXPECT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
-    EXPECT_TRUE(page.EDCodigoBarra->isEnabled());
+void expectReady(const QWidget& page) {
+    QLineEdit* codigo = control<QLineEdit>(page, "EDCodigoBarra");
+    EXPECT_EQ(QApplication::focusWidget(), codigo);
+    EXPECT_TRUE(codigo->isEnabled());
     for (const QString& t :
-         {page.EDCodigoBarra->text(), page.EDOp->text(), page.EDQtde->text(), page.Label61->text()})
+         {codigo->text(), control<QLineEdit>(page, "EDOp")->text(),
+          control<QLineEdit>(page, "EDQtde")->text(), control<QLabel>(page, "Label61")->text()})
         EXPECT_EQ(t, QString());
 }
 
@@ -54,7 +56,8 @@ TEST_F(StationTest, FastScansAreAllRecorded) {
     EXPECT_EQ(stored, wanted);
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
     expectReady(*page);
-    EXPECT_EQ(page->DSPesq->index(0, 0).data().toString(), QStringLiteral("7894336021012"));
+    EXPECT_EQ(grid("DBGrid1")->model()->index(0, 0).data().toString(),
+              QStringLiteral("7894336021012"));
 }
 
 // The insert fails: the operator is told, the entry is dropped, every row stored before stays,
@@ -175,7 +178,7 @@ TEST_F(StationTest, QuantitiesFollowTheLocale) {
             EXPECT_EQ(all.last().section(QLatin1Char('|'), 2, 2), QLatin1String(c.stored));
             // The same quantity on a wrong code stays on view.
             scan(QLatin1String(c.text) + QStringLiteral("*7890123456785"));
-            EXPECT_EQ(page->EDQtde->text(), QLatin1String(c.shown));
+            EXPECT_EQ(field("EDQtde")->text(), QLatin1String(c.shown));
         } else {
             EXPECT_EQ(all.size(), rows);
             ASSERT_EQ(boxes.shown.size(), 1);
@@ -204,19 +207,19 @@ TEST_F(StationTest, SearchOfCountedCode) {
         QString keyShown;
         QStringList rowsShown;
         boxes.onMessage = [&] {
-            keyShown = page->EdPesqBarra->text();
+            keyShown = field("EdPesqBarra")->text();
             rowsShown = listedCodes(db.TQPesq);
         };
         page->MostrarPesquisa();
-        ASSERT_EQ(QApplication::focusWidget(), page->EdPesqBarra);
+        ASSERT_EQ(QApplication::focusWidget(), field("EdPesqBarra"));
         type(QLatin1String(s.typed));
         press(Qt::Key_Return);
 
         EXPECT_EQ(boxes.shown, QStringList{QStringLiteral("message: Ok")});
         EXPECT_EQ(keyShown, QLatin1String(s.key));
         EXPECT_EQ(rowsShown, QStringList(s.found, QLatin1String(s.key)));
-        EXPECT_FALSE(page->GroupBox5->isVisible());
-        EXPECT_EQ(page->EdPesqBarra->text(), QString());
+        EXPECT_FALSE(widget("GroupBox5")->isVisible());
+        EXPECT_EQ(field("EdPesqBarra")->text(), QString());
         EXPECT_EQ(listedCodes(db.TQPesq), QStringList(all.rbegin(), all.rend()));
         expectReady(*page);
     }
@@ -226,15 +229,15 @@ TEST_F(StationTest, SearchOfCountedCode) {
     boxes.shown.clear();
     page->MostrarPesquisa();
     press(Qt::Key_Return);
-    EXPECT_TRUE(page->GroupBox5->isVisible());
+    EXPECT_TRUE(widget("GroupBox5")->isVisible());
     EXPECT_TRUE(boxes.shown.isEmpty());
-    page->EdPesqBarra->setFocus();
+    field("EdPesqBarra")->setFocus();
     type(QStringLiteral("ABC"));
     press(Qt::Key_Return);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown[0].startsWith(QLatin1String("general: ")));
-    EXPECT_TRUE(page->GroupBox5->isVisible());
-    EXPECT_EQ(page->EdPesqBarra->text(), QStringLiteral("ABC"));
+    EXPECT_TRUE(widget("GroupBox5")->isVisible());
+    EXPECT_EQ(field("EdPesqBarra")->text(), QStringLiteral("ABC"));
     EXPECT_EQ(listedCodes(db.TQPesq), QStringList(all.rbegin(), all.rend()));
 }
 
@@ -276,28 +279,28 @@ TEST_F(StationTest, SearchByNameAndPick) {
         const int before = counted().size();
         scan(QLatin1String(c.typed));
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(page->DBGrid6->isVisible());
-        ASSERT_EQ(QApplication::focusWidget(), page->DBGrid6);
-        EXPECT_EQ(page->EDCodigoBarra->text(), QString::fromLatin1(c.typed).toUpper());
-        EXPECT_EQ(page->Label11->text(), QString());
+        ASSERT_TRUE(grid("DBGrid6")->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), grid("DBGrid6"));
+        EXPECT_EQ(field("EDCodigoBarra")->text(), QString::fromLatin1(c.typed).toUpper());
+        EXPECT_EQ(label("Label11")->text(), QString());
         QStringList listed;
-        for (int r = 0; r < page->DSPesquisa->rowCount(); ++r)
-            listed << page->DSPesquisa->index(r, 0).data().toString();
+        for (int r = 0; r < grid("DBGrid6")->model()->rowCount(); ++r)
+            listed << grid("DBGrid6")->model()->index(r, 0).data().toString();
         EXPECT_EQ(listed, c.listed);
 
         for (int i = 0; i < c.down; ++i)
             press(Qt::Key_Down);
-        ASSERT_TRUE(page->DBGrid6->isVisible()); // moving is no pick
+        ASSERT_TRUE(grid("DBGrid6")->isVisible()); // moving is no pick
         press(c.pick);
-        EXPECT_FALSE(page->DBGrid6->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), page->EDCodigoBarra);
-        EXPECT_EQ(page->EDCodigoBarra->text(), QLatin1String(c.barcode));
+        EXPECT_FALSE(grid("DBGrid6")->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), field("EDCodigoBarra"));
+        EXPECT_EQ(field("EDCodigoBarra")->text(), QLatin1String(c.barcode));
         EXPECT_EQ(counted().size(), before);
         if (c.pick == Qt::Key_Escape) {
-            EXPECT_EQ(page->Label11->text(), QString());
+            EXPECT_EQ(label("Label11")->text(), QString());
             continue;
         }
-        EXPECT_EQ(page->Label11->text(), c.listed.value(c.down));
+        EXPECT_EQ(label("Label11")->text(), c.listed.value(c.down));
 
         // Leaving the field goes on with the picked code as a fresh entry.
         press(Qt::Key_Return);

@@ -1,5 +1,6 @@
 // Counting end to end in the station's window on the demo back office: its start-up, its
 // back-office reconnection on every lookup, its Enter key and its F5.
+#include "support/Controls.h"
 #include "support/Keyboard.h"
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
@@ -31,20 +32,22 @@ TEST_F(WindowTest, ReadyForTheScannerAsSoonAsItOpens) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTRY_VERIFY(w.data().TQPesq.active()); // start-up has run
-    CountingPage& page = *w.TabSheet1;
-    EXPECT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
-    EXPECT_FALSE(w.TabSheet2->PageControl2->isTabVisible(1)); // the page control was entered
+    QLineEdit* codigo = control<QLineEdit>(w, "EDCodigoBarra");
+    EXPECT_EQ(QApplication::focusWidget(), codigo);
+    // The page control was entered.
+    EXPECT_FALSE(control<QTabWidget>(w, "PageControl2")->isTabVisible(1));
 
     scan(QStringLiteral("7891000100103"));
     EXPECT_EQ(testdb::scalar(countDb, QStringLiteral("select count(*) from CONTAGEM")), "1");
-    EXPECT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
+    EXPECT_EQ(QApplication::focusWidget(), codigo);
 
-    w.EditSenhaEntrada->setText(QStringLiteral("korb6214"));
+    control<QLineEdit>(w, "EditSenhaEntrada")->setText(QStringLiteral("korb6214"));
     w.Button14Click();
-    w.PageControl1->setCurrentWidget(w.TabSheet2);
-    w.TabSheet2->Edit1->setFocus();
-    w.PageControl1->setCurrentWidget(w.TabSheet1);
-    EXPECT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
+    QTabWidget* pages = control<QTabWidget>(w, "PageControl1");
+    pages->setCurrentWidget(control<QWidget>(w, "TabSheet2"));
+    control<QLineEdit>(w, "Edit1")->setFocus();
+    pages->setCurrentWidget(control<QWidget>(w, "TabSheet1"));
+    EXPECT_EQ(QApplication::focusWidget(), codigo);
     scan(QStringLiteral("7896025117105"));
     EXPECT_EQ(testdb::scalar(countDb, QStringLiteral("select count(*) from CONTAGEM")), "2");
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
@@ -57,9 +60,9 @@ TEST_F(WindowTest, CountingOnTheDemo) {
     w.show();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    CountingPage& page = *w.TabSheet1;
-    page.EDCodigoBarra->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
+    QLineEdit* codigo = control<QLineEdit>(w, "EDCodigoBarra");
+    codigo->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), codigo);
 
     const QStringList entries = {QStringLiteral("7891000100103"), QStringLiteral("3*7896025117105"),
                                  QStringLiteral("7891900008721"), QStringLiteral("-78912342")};
@@ -68,9 +71,9 @@ TEST_F(WindowTest, CountingOnTheDemo) {
             scan(e);
     // A wrong check digit stops the stream until "Ok".
     scan(QStringLiteral("7891900008722"));
-    EXPECT_TRUE(page.Panel1->isVisible());
-    QTest::mouseClick(page.Button2, Qt::LeftButton);
-    EXPECT_EQ(QApplication::focusWidget(), page.EDCodigoBarra);
+    EXPECT_TRUE(control<QWidget>(w, "Panel1")->isVisible());
+    QTest::mouseClick(control<QPushButton>(w, "Button2"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), codigo);
 
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
     QStringList expected;
@@ -87,13 +90,13 @@ TEST_F(WindowTest, CountingOnTheDemo) {
 
     // F5 from the barcode field opens the search of counted codes; a code typed there first is
     // recorded on the way out. ("Ok" gave the field back with the rejected text in it.)
-    page.EDCodigoBarra->clear();
+    codigo->clear();
     keyboard::type(QStringLiteral("7891000100103"));
     keyboard::press(Qt::Key_F5);
-    EXPECT_TRUE(page.GroupBox5->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), page.EdPesqBarra);
+    EXPECT_TRUE(control<QWidget>(w, "GroupBox5")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(w, "EdPesqBarra"));
     EXPECT_EQ(testdb::scalar(countDb, QStringLiteral("select count(*) from CONTAGEM")), "21");
-    EXPECT_TRUE(page.EDCodigoBarra->text().isEmpty()) << page.EDCodigoBarra->text().toStdString();
+    EXPECT_TRUE(codigo->text().isEmpty()) << codigo->text().toStdString();
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
 }
 

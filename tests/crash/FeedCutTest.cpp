@@ -6,6 +6,7 @@
 // every cut run is a first feed.)
 #include "CrashSupport.h"
 #include "consolidation/ConsolidationFixture.h"
+#include "support/Controls.h"
 #include "ui/processing/ProcessingPage.h"
 
 #include <QElapsedTimer>
@@ -85,7 +86,7 @@ protected:
                                            "TRAVUNO_ALIMENTACAO order by TERMINAL_NOME, COLUNA"));
     }
     // "Alimentar Estoque" clicked; the tab was shown once, as the operator does.
-    void feed(ProcessingPage& page) { page.Button4->click(); }
+    void feed(ProcessingPage& page) { control<QPushButton>(page, "Button4")->click(); }
 
     // One point: "" when every promise held, else what was found.
     QString runPoint(ProcessingPage& page, const crash::CutKind& kind, std::uint64_t n) {

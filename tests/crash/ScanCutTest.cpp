@@ -2,6 +2,7 @@
 // before the request and after the answer: the scan ends recorded exactly once, or not at all
 // with the operator told; retrying as told leaves exactly one row; the next scan is recorded.
 #include "CrashSupport.h"
+#include "support/Controls.h"
 #include "support/Keyboard.h"
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
@@ -72,10 +73,9 @@ protected:
     // The red panel of a rejected code counts as telling the operator; it is closed as the
     // operator does.
     bool rejected() {
-        CountingPage& page = *window->TabSheet1;
-        if (!page.Panel1->isVisible())
+        if (!control<QWidget>(*window, "Panel1")->isVisible())
             return false;
-        QTest::mouseClick(page.Button2, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*window, "Button2"), Qt::LeftButton);
         return true;
     }
     void clearCount() { testdb::exec(directCount_, QStringLiteral("delete from CONTAGEM")); }
@@ -85,8 +85,8 @@ protected:
                      const QStringList& clean) {
         clearCount();
         boxes.shown.clear();
-        CountingPage& page = *window->TabSheet1;
-        page.EDCodigoBarra->setFocus();
+        QLineEdit* codigo = control<QLineEdit>(*window, "EDCodigoBarra");
+        codigo->setFocus();
         const std::uint64_t cutsBefore = proxy.cutsMade();
         kind.arm(proxy, n);
         keyboard::scan(kCode);
@@ -111,15 +111,15 @@ protected:
 
         // The retry the message asks for.
         if (told.contains(QStringLiteral("tecle Enter"))) {
-            if (page.EDCodigoBarra->text() != kCode)
+            if (codigo->text() != kCode)
                 problems << QStringLiteral("the field lost the code to retry");
             boxes.shown.clear();
             keyboard::press(Qt::Key_Return);
         } else if (!told.isEmpty() || panel) {
             if (!listed().contains(kCode)) {
                 boxes.shown.clear();
-                page.EDCodigoBarra->setFocus();
-                page.EDCodigoBarra->clear();
+                codigo->setFocus();
+                codigo->clear();
                 keyboard::scan(kCode);
             }
         }
@@ -129,8 +129,8 @@ protected:
                             .arg(retried.join(QStringLiteral(", ")), clean.join(QString()));
 
         boxes.shown.clear();
-        page.EDCodigoBarra->setFocus();
-        page.EDCodigoBarra->clear();
+        codigo->setFocus();
+        codigo->clear();
         keyboard::scan(kNext);
         if (stored(kNext).size() != 1 || !boxes.shown.isEmpty() || rejected())
             problems << QStringLiteral("the next scan: %1 rows, told: %2")

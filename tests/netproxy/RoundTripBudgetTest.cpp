@@ -3,6 +3,7 @@
 // on a shop's Wi-Fi each round trip costs 2-30 ms.
 #include "TcpProxy.h"
 
+#include "support/Controls.h"
 #include "support/Keyboard.h"
 #include "support/StationFixture.h"
 #include "support/TestDb.h"
@@ -76,7 +77,7 @@ protected:
     }
 
     void scan(const QString& text) {
-        window->TabSheet1->EDCodigoBarra->setFocus();
+        control<QLineEdit>(*window, "EDCodigoBarra")->setFocus();
         keyboard::type(text);
         keyboard::press(Qt::Key_Return);
     }

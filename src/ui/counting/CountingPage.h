@@ -23,7 +23,43 @@ class CountingPage : public QWidget {
 public:
     CountingPage(StationContext& ctx, QWidget* parent = nullptr);
 
-    // Controls, under their established names.
+    // F5/F3: show the search box and put the focus in its field.
+    void MostrarPesquisa();
+    // The focus where the next scan goes: the barcode field, or "Ok" while a rejected entry
+    // waits for it.
+    void FocarEntrada();
+
+    // What the window asks of the page.
+    void MostrarStatus(const QString& texto); // the status line, painted at once
+    void LimparDigito();
+    // After start-up: rows of the count database still without descriptions are counted, and
+    // completed in the background.
+    void VerificarSemDescricao();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Handlers of the controls.
+    void EDCodigoBarraEnter();
+    void EDCodigoBarraExit();
+    void Button2Click();
+    void EdPesqBarraExit();
+    void DBGrid6KeyPress(QChar key);
+    void DBGrid6KeyUp(int key);
+
+    void Mostrar(const ResultadoEntrada& r);
+    void Rejeitar(const QString& mensagem);
+    void LimparEntrada();
+    void MostrarGrade();
+    void ErroAoGravar();
+    void Escolher();
+    void MostrarRetaguarda();
+    void ProcurarRetaguarda();
+    void RetaguardaRespondeu(bool alcancada, int semDescricao);
+
+    // Controls, under the object names by which whatever drives the window finds them.
     QLabel* Label11 = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* EDCodigoBarra = nullptr;
@@ -48,41 +84,6 @@ public:
     // The back office's state, shown only when it cannot be reached or rows still wait for
     // their descriptions.
     QLabel* LabelRetaguarda = nullptr;
-
-    // Handlers and operations.
-    void EDCodigoBarraEnter();
-    void EDCodigoBarraExit();
-    void Button2Click();
-    void EdPesqBarraExit();
-    void DBGrid6KeyPress(QChar key);
-    void DBGrid6KeyUp(int key);
-    // F5/F3: show the search box and put the focus in its field.
-    void MostrarPesquisa();
-    // The focus where the next scan goes: the barcode field, or "Ok" while a rejected entry
-    // waits for it.
-    void FocarEntrada();
-
-    // What the window asks of the page.
-    void MostrarStatus(const QString& texto); // the status line, painted at once
-    void LimparDigito();
-    // After start-up: rows of the count database still without descriptions are counted, and
-    // completed in the background.
-    void VerificarSemDescricao();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void Mostrar(const ResultadoEntrada& r);
-    void Rejeitar(const QString& mensagem);
-    void LimparEntrada();
-    void MostrarGrade();
-    void ErroAoGravar();
-    void Escolher();
-    void MostrarRetaguarda();
-    void ProcurarRetaguarda();
-    void RetaguardaRespondeu(bool alcancada, int semDescricao);
 
     StationContext& ctx_;
     bool saindo_ = false;

@@ -21,26 +21,28 @@ public:
     PreviaDialog(PreviaAlimentacao previa, MessageBoxes& boxes, QWidget* parent = nullptr);
     ~PreviaDialog() override;
 
-    QLabel* LabelResumo = nullptr;
-    QLineEdit* EDDiferenca = nullptr; // "only differences larger than"; empty shows all
-    QTableView* GridProdutos = nullptr;
-    QTableView* GridNaoAplicadas = nullptr;
-    QPushButton* BTExportar = nullptr;
-    QPushButton* BTFechar = nullptr;
-
     // Where "Exportar" saves; the save dialog unless replaced.
     EscolhaArquivo escolherArquivo;
 
     const PreviaAlimentacao& previa() const { return previa_; }
     // The filter as typed; empty when none.
     std::optional<double> minimo() const;
-    void BTExportarClick();
 
 private:
+    void BTExportarClick();
+
     class ModeloProdutos;
     class ModeloNaoAplicadas;
     class FiltroDiferenca;
     void atualizarResumo();
+
+    // Controls, under the object names by which whatever drives the window finds them.
+    QLabel* LabelResumo = nullptr;
+    QLineEdit* EDDiferenca = nullptr; // "only differences larger than"; empty shows all
+    QTableView* GridProdutos = nullptr;
+    QTableView* GridNaoAplicadas = nullptr;
+    QPushButton* BTExportar = nullptr;
+    QPushButton* BTFechar = nullptr;
 
     PreviaAlimentacao previa_;
     MessageBoxes& boxes_;

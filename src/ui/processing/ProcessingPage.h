@@ -26,6 +26,54 @@ class ProcessingPage : public QWidget, private ConsolidationOutput {
 public:
     ProcessingPage(StationContext& ctx, QWidget* parent = nullptr);
 
+    void TabSheet2Show();
+    // The feed and the search across terminals; each does nothing while a run goes on.
+    void Button4Click();
+    void Button10Click();
+    // The window of the last preview, while it is open.
+    PreviaDialog* previa() const;
+
+    // Where "Exportar" saves; the save dialog unless replaced.
+    EscolhaArquivo escolherArquivo;
+
+    // What the window asks of the page.
+    void MostrarBancoDados(const QString& nome); // the back office's database name, painted at once
+    void DesativarPaginaZq();                    // a DRAV back office: the ZQ page is not for it
+    void OcultarAbaZq();                         // the ZQ page never shows a tab of its own
+
+    // A feed or search is running (the window waits for it before closing). While it runs, the
+    // commands that could start another run or change the registry are disabled and do nothing.
+    bool busy() const { return busy_; }
+
+signals:
+    void busyChanged(bool busy);
+
+private:
+    // Handlers of the controls.
+    void BTAdicionarClick();
+    void Button3Click();
+    void Button5Click();
+    void Button7Click();
+    void BTVisalizarClick();
+    void Edit9Exit();
+    void BTFazerBackupClick();
+    void BTExportarClick();
+    void BTConferirEstoqueClick();
+
+    class Ocupado;
+    void setBusy(bool busy);
+    void construirLayout();
+    void ligarEventos();
+    const BackOffice& pagina() const; // the registry whose tab is shown
+    void adicionar(const BackOffice& tipo, QLineEdit* primeiro, QLineEdit* caminho,
+                   QLineEdit* terceiro);
+    void remover(const BackOffice& tipo);
+
+    void limparLista() override;
+    void adicionarLinha(const QString& linha) override;
+    void progresso(int terminal, int terminais, int linha, int linhas) override;
+
+    // Controls, under the object names by which whatever drives the window finds them.
     QTabWidget* PageControl2 = nullptr;
     QWidget* TabSheet3 = nullptr; // DRAV page
     QWidget* TabSheet4 = nullptr; // ZQ page
@@ -70,50 +118,6 @@ public:
     DataSetModel* DSTer_Travuno = nullptr;
     DataSetModel* DSTerminal = nullptr;
     DataSetModel* DSProcessar = nullptr;
-
-    void TabSheet2Show();
-    void BTAdicionarClick();
-    void Button3Click();
-    void Button5Click();
-    void Button7Click();
-    void BTVisalizarClick();
-    void Button4Click();
-    void Button10Click();
-    void Edit9Exit();
-    void BTFazerBackupClick();
-    void BTExportarClick();
-    void BTConferirEstoqueClick();
-    // The window of the last preview, while it is open.
-    PreviaDialog* previa() const;
-
-    // Where "Exportar" saves; the save dialog unless replaced.
-    EscolhaArquivo escolherArquivo;
-
-    // What the window asks of the page.
-    void MostrarBancoDados(const QString& nome); // the back office's database name, painted at once
-    void DesativarPaginaZq();                    // a DRAV back office: the ZQ page is not for it
-    void OcultarAbaZq();                         // the ZQ page never shows a tab of its own
-
-    // A feed or search is running (the window waits for it before closing). While it runs, the
-    // commands that could start another run or change the registry are disabled and do nothing.
-    bool busy() const { return busy_; }
-
-signals:
-    void busyChanged(bool busy);
-
-private:
-    class Ocupado;
-    void setBusy(bool busy);
-    void construirLayout();
-    void ligarEventos();
-    const BackOffice& pagina() const; // the registry whose tab is shown
-    void adicionar(const BackOffice& tipo, QLineEdit* primeiro, QLineEdit* caminho,
-                   QLineEdit* terceiro);
-    void remover(const BackOffice& tipo);
-
-    void limparLista() override;
-    void adicionarLinha(const QString& linha) override;
-    void progresso(int terminal, int terminais, int linha, int linhas) override;
 
     StationContext& ctx_;
     bool busy_ = false;

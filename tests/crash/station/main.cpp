@@ -30,14 +30,20 @@ int run(int argc, char** argv) {
         std::printf("failed %s\n", qPrintable(boxes.shown.join(QLatin1Char(' ')).simplified()));
         return 1;
     }
+    auto* processing = window.findChild<ProcessingPage*>(QStringLiteral("TabSheet2"));
+    auto* feed = window.findChild<QPushButton*>(QStringLiteral("Button4"));
+    if (!processing || !feed) {
+        std::printf("failed no processing page or \"Alimentar Estoque\"\n");
+        return 1;
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     std::string word;
     while (std::cin >> word && word != "quit") {
         boxes.shown.clear();
         if (word == "feed") {
-            window.TabSheet2->TabSheet2Show();
-            window.TabSheet2->Button4->click();
+            processing->TabSheet2Show();
+            feed->click();
             std::printf("done %s\n", qPrintable(boxes.shown.join(QLatin1Char(' ')).simplified()));
             std::fflush(stdout);
             continue;
