@@ -63,11 +63,7 @@ std::vector<double> scans(const QWidget& page) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::TempDrive drive;
-    try {
+    return bench::runWithWindow(argc, argv, [](const QString& drivePath) {
         const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
         const QString backOffice = bench::newDatabase(
             QStringLiteral("offline_%1_DRAV.fdb").arg(stamp), data::DatabaseKind::Drav, true);
@@ -78,8 +74,8 @@ int main(int argc, char** argv) {
         netproxy::TcpProxy relay(server.left(slash).toStdString(),
                                  server.mid(slash + 1).toUShort());
         const QString path = backOffice.mid(backOffice.indexOf(QLatin1Char(':')) + 1);
-        bench::writeConf(drive.path(),
-                         QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(path), count);
+        bench::writeConf(drivePath, QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(path),
+                         count);
 
         NoBoxes boxes;
         TFrTravuno window(&boxes);
@@ -109,9 +105,5 @@ int main(int argc, char** argv) {
         std::printf("ratio offline/reachable: median %.2f, p99 %.2f\n",
                     percentile(offline, 50) / percentile(online, 50),
                     percentile(offline, 99) / percentile(online, 99));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    });
 }

@@ -202,11 +202,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::TempDrive drive;
-    try {
+    return bench::runWithWindow(argc, argv, [](const QString& drivePath) {
         // "DRAV." in the name: the DRAV set-up runs on every reconnection, as on a DRAV station.
         const QString backOffice =
             newDatabase(data::DatabaseKind::Drav, QStringLiteral("DRAV.fdb"), true);
@@ -220,7 +216,7 @@ int main(int argc, char** argv) {
                                                    QStringLiteral("floor%1.fdb").arg(rows), false);
             bench::fillCount(pageCount, rows, 7890000000000);
             bench::fillCount(floorCount, rows, 7890000000000);
-            bench::writeConf(drive.path(), backOffice, pageCount);
+            bench::writeConf(drivePath, backOffice, pageCount);
             PageStation page;
             Floor floor(floorCount, page.rowsShown());
             // Scan by scan in turns, so that both meet the same load of the machine; the first
@@ -241,9 +237,5 @@ int main(int argc, char** argv) {
                         p.p99, h.median, f.median, f.p99, p.median / f.median, p.p99 / f.p99,
                         page.rowsRead(), page.rowsShown());
         }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    });
 }

@@ -200,21 +200,7 @@ void runKind(data::DatabaseKind kind, const QString& drive, std::vector<Row>& ou
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::TempDrive drive;
-    std::vector<Row> rows;
-    try {
-        runKind(data::DatabaseKind::Drav, drive.path(), rows);
-        runKind(data::DatabaseKind::Zq, drive.path(), rows);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench failed: %s\n", e.what());
-        return 1;
-    }
+void printTable(const std::vector<Row>& rows) {
     std::printf("the station through a relay at each round-trip time (RTT); targets: a scan within "
                 "14 round trips, a start-up within 30, at 10 ms a median scan within 200 ms\n");
     std::printf("%-5s %7s %10s %11s %10s %9s %7s %11s %10s %10s\n", "kind", "RTT ms", "trips/scan",
@@ -229,5 +215,15 @@ int main(int argc, char** argv) {
             std::printf("   median/200 ms %.2f", r.median / 200);
         std::printf("\n");
     }
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithWindow(argc, argv, [](const QString& drivePath) {
+        std::vector<Row> rows;
+        runKind(data::DatabaseKind::Drav, drivePath, rows);
+        runKind(data::DatabaseKind::Zq, drivePath, rows);
+        printTable(rows);
+    });
 }

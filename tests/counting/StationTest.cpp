@@ -10,8 +10,6 @@
 
 namespace {
 
-using StationTest = PageTest;
-
 QStringList listedCodes(data::DataSet& ds) {
     QStringList out;
     ds.fetchAll();
@@ -30,6 +28,21 @@ void expectReady(const QWidget& page) {
           control<QLineEdit>(page, "EDQtde")->text(), control<QLabel>(page, "Label61")->text()})
         EXPECT_EQ(t, QString());
 }
+
+class StationTest : public PageTest {
+protected:
+    // Scans `refused`, whose row the count database refuses: the operator is told and the page
+    // is ready; then `next`, which is recorded without a word.
+    void expectRefusedThenRecorded(const QString& refused, const QString& next) {
+        scan(refused);
+        EXPECT_EQ(boxes.shown,
+                  QStringList{QStringLiteral("error: Erro ao lançar produto, VERIFIQUE!")});
+        expectReady(*page);
+        boxes.shown.clear();
+        scan(next);
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
+    }
+};
 
 // A scanner types each code and Enter with no pause: every scan must land in the count
 // database, in order, without a single key going to another control.
@@ -80,14 +93,7 @@ TEST_F(StationTest, RecordingFailureKeepsWhatWasCounted) {
                                           "(QTDE <> 7)")});
     db.DBTRAVUNO.setDatabaseName(countDb);
     boxes.shown.clear();
-    scan(QStringLiteral("7*7891000100103"));
-    EXPECT_EQ(boxes.shown,
-              QStringList{QStringLiteral("error: Erro ao lançar produto, VERIFIQUE!")});
-    expectReady(*page);
-
-    boxes.shown.clear();
-    scan(QStringLiteral("7891543012031"));
-    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
+    expectRefusedThenRecorded(QStringLiteral("7*7891000100103"), QStringLiteral("7891543012031"));
     EXPECT_EQ(counted(),
               (QStringList{QStringLiteral("7891000100103|+|1.0000|AÇÚCAR CRISTAL 1KG"),
                            QStringLiteral("7891543012031|+|1.0000|ARROZ AGULHINHA TIPO 1 5KG")}));
@@ -107,13 +113,7 @@ TEST_F(StationTest, RefusedCommitLeavesNothingForTheNextEntry) {
     db.Transaction.start();
     db.TQPesq.open();
 
-    scan(QStringLiteral("7896025117105"));
-    EXPECT_EQ(boxes.shown,
-              QStringList{QStringLiteral("error: Erro ao lançar produto, VERIFIQUE!")});
-    expectReady(*page);
-    boxes.shown.clear();
-    scan(QStringLiteral("7891543012031"));
-    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(QLatin1Char('\n')).toStdString();
+    expectRefusedThenRecorded(QStringLiteral("7896025117105"), QStringLiteral("7891543012031"));
     EXPECT_EQ(counted(),
               QStringList{QStringLiteral("7891543012031|+|1.0000|ARROZ AGULHINHA TIPO 1 5KG")});
 }
