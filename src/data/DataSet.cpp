@@ -15,13 +15,16 @@ namespace data {
 
 namespace {
 
-// Values taken from rows go back to the server in a locale-free form.
-std::optional<QString> paramText(const fb::Cell& c) {
+// Values taken from rows go back to the server as they came: numbers as numbers, the rest in a
+// locale-free form.
+fb::Value paramValue(const fb::Cell& c) {
     if (c.isNull)
         return std::nullopt;
     switch (c.native.typeId()) {
+    case QMetaType::LongLong:
+        return c.native.toLongLong();
     case QMetaType::Double:
-        return QString::number(c.native.toDouble(), 'g', 17);
+        return c.native.toDouble();
     case QMetaType::QDate:
         return c.native.toDate().toString(Qt::ISODate);
     case QMetaType::QTime:
@@ -67,7 +70,7 @@ void DataSet::setSql(const QString& sql) {
     params_.clear();
 }
 
-void DataSet::setParam(const QString& name, const std::optional<QString>& value) {
+void DataSet::setParam(const QString& name, const fb::Value& value) {
     params_[name.toLower()] = value;
 }
 
@@ -89,10 +92,10 @@ fb::Params DataSet::boundParams(const ParsedSql& parsed, const std::vector<fb::C
             QString col =
                 name.startsWith(QStringLiteral("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
             int idx = fieldIndex(col);
-            out.push_back(idx < 0 ? std::nullopt : paramText((*row)[size_t(idx)]));
+            out.push_back(idx < 0 ? std::nullopt : paramValue((*row)[size_t(idx)]));
         } else {
             auto it = params_.find(name.toLower());
-            out.push_back(it == params_.end() ? std::nullopt : it->second);
+            out.push_back(it == params_.end() ? fb::Value() : it->second);
         }
     }
     return out;

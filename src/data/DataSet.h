@@ -29,7 +29,7 @@ private:
     QString name_;
 };
 
-// A query or dataset: one statement text at a time, named ":param" parameters sent as text,
+// A query or dataset: one statement text at a time, named ":param" parameters,
 // rows fetched from the server only as far as they are read, and optionally cached inserts and
 // deletes written through its own insert/delete statements.
 class DataSet : public QObject {
@@ -44,7 +44,8 @@ public:
     const QString& sql() const { return sql_; }
     void setSql(const QString& sql);
     void clearSql() { setSql(QString()); }
-    void setParam(const QString& name, const std::optional<QString>& value);
+    // Numbers are given as numbers (fb::Value), never as text to be read back.
+    void setParam(const QString& name, const fb::Value& value);
 
     // Opens a select; positioned on the first row. Already open: nothing happens.
     void open();
@@ -146,7 +147,7 @@ private:
     Transaction& tr_;
     QString sql_;
     ParsedSql parsed_;
-    std::map<QString, std::optional<QString>> params_; // by lower-case name
+    std::map<QString, fb::Value> params_; // by lower-case name
     struct Prepared {
         QString sql;
         fb::Statement stmt;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "data/fb/Value.h"
+
 #include <QString>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -9,7 +10,7 @@ namespace data {
 
 class DataSet;
 
-using NamedValues = std::vector<std::pair<QString, std::optional<QString>>>;
+using NamedValues = std::vector<std::pair<QString, fb::Value>>;
 
 // Asks one question of one column through `ds` (DataSet::firstValue): sets `sql` and its named
 // parameters and returns the value of the first row as text ("" when there is no row or the

@@ -3,6 +3,7 @@
 #include "data/fb/Attachment.h"
 #include "data/fb/FbApi.h"
 #include "data/fb/FbError.h"
+#include "data/fb/ParamBinding.h"
 #include "data/fb/Transaction.h"
 #include "data/fb/ValueText.h"
 
@@ -14,7 +15,6 @@ namespace fb {
 
 namespace {
 constexpr unsigned kUtf8 = 4;
-constexpr qsizetype kMaxTextParamBytes = 65535;
 } // namespace
 
 namespace {
@@ -53,7 +53,7 @@ Statement Statement::prepare(const Attachment& att, const Transaction& tra, cons
     st.check();
     const Metadata in(s.stmt_->getInputMetadata(st.get()));
     st.check();
-    s.paramCount_ = in->getCount(st.get());
+    s.inputs_ = describe(st, in.get());
     s.outMeta_ = Metadata(s.stmt_->getOutputMetadata(st.get()));
     st.check();
     s.outLength_ = s.outMeta_->getMessageLength(st.get());
@@ -70,7 +70,8 @@ bool Statement::isSelect() const {
     return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
 }
 
-void Statement::buildInput(Input& in, const Params& params, unsigned count) {
+void Statement::buildInput(Input& in, const Params& params, const std::vector<Column>* targets) {
+    const size_t count = targets ? targets->size() : params.size();
     if (params.size() != count)
         throw FbError(QStringLiteral("Statement expects %1 parameter(s), %2 given")
                           .arg(count)
@@ -78,51 +79,53 @@ void Statement::buildInput(Input& in, const Params& params, unsigned count) {
                       {});
     if (count == 0)
         return;
-    std::vector<QByteArray> bytes(count);
-    for (unsigned i = 0; i < count; ++i) {
-        if (!params[i])
-            continue;
-        bytes[i] = params[i]->toUtf8();
-        // A text travels with a 16-bit length: a longer one would be cut without a word.
-        if (bytes[i].size() > kMaxTextParamBytes)
-            throw FbError(QStringLiteral("Parameter %1 is %2 bytes long; a text parameter holds at "
-                                         "most %3 bytes")
-                              .arg(i + 1)
-                              .arg(bytes[i].size())
-                              .arg(kMaxTextParamBytes),
-                          {});
-    }
+    std::vector<Wire> wires;
+    for (unsigned i = 0; i < count; ++i)
+        wires.push_back(wireFor(params[i], targets ? &(*targets)[i] : nullptr, i));
     Status st;
-    Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), count);
+    Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), unsigned(count));
     st.check();
     for (unsigned i = 0; i < count; ++i) {
-        b->setType(st.get(), i, SQL_VARYING + 1);
-        b->setLength(st.get(), i, unsigned(qMax<qsizetype>(bytes[i].size(), 1)));
-        b->setCharSet(st.get(), i, kUtf8);
+        const Wire& w = wires[i];
+        b->setType(st.get(), i, w.type + 1);
+        if (w.type == SQL_VARYING) {
+            b->setLength(st.get(), i, unsigned(qMax<qsizetype>(w.text.size(), 1)));
+            b->setCharSet(st.get(), i, kUtf8);
+        } else {
+            b->setLength(st.get(), i, 8);
+            b->setScale(st.get(), i, w.scale);
+        }
     }
     in.meta = Metadata(b->getMetadata(st.get()));
     b->release();
     st.check();
     in.buffer.assign(in.meta->getMessageLength(st.get()), 0);
     for (unsigned i = 0; i < count; ++i) {
+        const Wire& w = wires[i];
         unsigned char* base = in.buffer.data();
         auto* nullInd = reinterpret_cast<short*>(base + in.meta->getNullOffset(st.get(), i));
         unsigned char* data = base + in.meta->getOffset(st.get(), i);
-        if (!params[i]) {
+        if (w.null) {
             *nullInd = -1;
             continue;
         }
         *nullInd = 0;
-        auto len = static_cast<unsigned short>(bytes[i].size());
-        std::memcpy(data, &len, sizeof len);
-        std::memcpy(data + sizeof len, bytes[i].constData(), size_t(bytes[i].size()));
+        if (w.type == SQL_INT64) {
+            std::memcpy(data, &w.integer, sizeof w.integer);
+        } else if (w.type == SQL_DOUBLE) {
+            std::memcpy(data, &w.floating, sizeof w.floating);
+        } else {
+            auto len = static_cast<unsigned short>(w.text.size());
+            std::memcpy(data, &len, sizeof len);
+            std::memcpy(data + sizeof len, w.text.constData(), size_t(w.text.size()));
+        }
     }
     st.check();
 }
 
 void Statement::execute(const Transaction& tra, const Params& params) {
     Input in;
-    buildInput(in, params, paramCount_);
+    buildInput(in, params, &inputs_);
     Status st;
     std::vector<unsigned char> out(outLength_);
     // A select-like statement run this way is a singleton: the server sends its one row with the
@@ -159,7 +162,7 @@ std::optional<std::vector<Cell>> Statement::singleRow(const Attachment& att, con
     // Long enough for any text column in UTF-8.
     constexpr unsigned kValueBytes = 32000;
     Input in;
-    buildInput(in, params, unsigned(params.size()));
+    buildInput(in, params, nullptr);
     Status st;
     Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), columnCount);
     st.check();
@@ -210,7 +213,7 @@ quint64 Statement::affectedRecords() const {
 
 ResultSet Statement::openCursor(const Transaction& tra, const Params& params) {
     Input in;
-    buildInput(in, params, paramCount_);
+    buildInput(in, params, &inputs_);
     Status st;
     ResultSet rs;
     rs.rs_ = decltype(rs.rs_)(stmt_->openCursor(st.get(), tra.get(), in.meta.get(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/fb/Handle.h"
+#include "data/fb/Value.h"
 
 #include <QString>
 #include <QVariant>
@@ -13,10 +14,6 @@ namespace fb {
 class Attachment;
 class Transaction;
 class ResultSet;
-
-// Parameters travel as text (NULL when empty optional); the server converts them to the
-// column types.
-using Params = std::vector<std::optional<QString>>;
 
 struct Column {
     QString name; // alias as the statement names it
@@ -47,7 +44,7 @@ public:
     bool isValid() const { return bool(stmt_); }
     bool isSelect() const;
     unsigned type() const { return type_; }
-    unsigned paramCount() const { return paramCount_; }
+    unsigned paramCount() const { return unsigned(inputs_.size()); }
     const std::vector<Column>& columns() const { return columns_; }
 
     // Runs a statement for at most one row back: the row an "update ... returning" or a
@@ -83,13 +80,14 @@ private:
         Metadata meta;
         std::vector<unsigned char> buffer;
     };
-    static void buildInput(Input& in, const Params& params, unsigned count);
+    // `targets`: what the prepared statement expects, one per parameter; null when unprepared.
+    static void buildInput(Input& in, const Params& params, const std::vector<Column>* targets);
 
     Handle<Firebird::IStatement, Free> stmt_;
     Metadata outMeta_;
     unsigned outLength_ = 0;
     unsigned type_ = 0;
-    unsigned paramCount_ = 0;
+    std::vector<Column> inputs_;
     std::vector<Column> columns_;
     std::vector<Cell> output_;
 };
