@@ -20,6 +20,7 @@
 #include "station/MessageBoxes.h"
 #include "station/Station.h"
 #include "station/StationContext.h"
+#include "util/Conversao.h"
 #include "util/cps.h"
 
 #include <QCoreApplication>
@@ -235,7 +236,7 @@ inline double floorFeed(const QString& bo, const std::vector<QString>& terminais
                 continue;
             }
             (r.op.trimmed() == QLatin1String("+") ? mais : menos)
-                .execute(tr, {TrocaTexto(r.qtde, QStringLiteral(","), QStringLiteral(".")), prod});
+                .execute(tr, {ParaQuantidade(r.qtde, QLocale::c()), prod});
         }
         tr.commit();
         ct.commit();

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
                 ":qtde, :DESCRICAO)");
             ins.setParam("codigobarra", QString::number(7890000000000LL + n++));
             ins.setParam("op", QStringLiteral("+"));
-            ins.setParam("qtde", QStringLiteral("1.5"));
+            ins.setParam("qtde", fb::Decimal{15, -1});
             ins.setParam("DESCRICAO", QStringLiteral("FEIJÃO CARIOCA 1KG"));
             ins.execSQL();
             t.commit();

@@ -77,9 +77,7 @@ Medida piso(const QString& bo, const std::vector<QString>& terminais, bool drav)
                     e.push_back(ps.row()[2].native.toDouble());
                 it = estoques.emplace(prod, std::move(e)).first;
             }
-            const double q =
-                TrocaTexto(linhas.row()[2].text, QStringLiteral(","), QStringLiteral("."))
-                    .toDouble();
+            const double q = ParaDecimal(linhas.row()[2].text, QLocale::c());
             for (double& e : it->second)
                 e += linhas.row()[1].text.trimmed() == QLatin1String("+") ? q : -q;
         }

@@ -4,12 +4,24 @@
 #include "data/ConnectionLost.h"
 #include "data/TravunoData.h"
 #include "data/fb/FbError.h"
-#include "util/cps.h"
+#include "util/Conversao.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
+
+// A row's quantity as its count database gave it, written in the user's locale when it was read.
+Quantidade quantidadeDe(const QString& qtde) {
+    try {
+        return ParaQuantidade(qtde.trimmed(), QLocale());
+    } catch (const ConversionError&) {
+        throw std::runtime_error(
+            QStringLiteral("Quantidade inválida: '%1'").arg(qtde).toStdString());
+    }
+}
 
 // Product code of a barcode through a lookup query; empty when the barcode is unregistered.
 QString buscarProduto(data::DataSet& ds, const QString& sql, const QString& param,
@@ -28,7 +40,7 @@ void executarAtualizacao(data::DataSet& ds, const QString& sql, const QString& c
                          const DecisaoLinha& d, const QString& qtde) {
     ds.close();
     ds.setSql(sql);
-    ds.setParam(QStringLiteral("qtde"), TrocaTexto(qtde, QStringLiteral(","), QStringLiteral(".")));
+    ds.setParam(QStringLiteral("qtde"), quantidadeDe(qtde));
     ds.setParam(chave, d.produto);
     ds.execSQL();
 }
@@ -172,13 +184,9 @@ std::vector<ProdutoAtual> LerProdutos(data::DataSet& ds, const BackOffice& tipo,
 }
 
 double EstoqueApos(std::optional<double> estoque, bool somar, const QString& qtde) {
-    bool ok = false;
-    // The text the update binds, read as the server reads a number into a double.
-    const double q =
-        TrocaTexto(qtde, QStringLiteral(","), QStringLiteral(".")).trimmed().toDouble(&ok);
-    if (!ok)
-        throw std::runtime_error(
-            QStringLiteral("Quantidade inválida: '%1'").arg(qtde).toStdString());
+    // The number the update binds, as the server takes it into a double: both operands are
+    // exact doubles, so the quotient is the double nearest the decimal.
+    const double q = double(quantidadeDe(qtde).decimilesimos) / 10000.0;
     const double atual = estoque.value_or(0);
     return somar ? atual + q : atual - q;
 }

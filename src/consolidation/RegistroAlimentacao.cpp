@@ -7,7 +7,9 @@
 #include "data/TravunoData.h"
 #include "data/fb/FbError.h"
 #include "station/StationContext.h"
+#include "util/Conversao.h"
 
+#include <QLocale>
 #include <QSysInfo>
 #include <QUuid>
 #include <ibase.h>
@@ -126,7 +128,7 @@ Impressao LerImpressao(data::TravunoData& db, qint64 ate) {
     data::DataSet& ds = db.TQProcessar;
     ds.close();
     ds.setSql(kImpressao);
-    ds.setParam(QStringLiteral("ate"), QString::number(ate));
+    ds.setParam(QStringLiteral("ate"), ate);
     ds.open();
     Impressao i = impressaoDe(ds);
     ds.close();
@@ -302,10 +304,11 @@ QString GravarRegistro(data::DataSet& ds, const BackOffice& tipo, const QString&
     ds.setParam(QStringLiteral("estacao"), estacao.left(100));
     ds.setParam(QStringLiteral("tipo"), tipo.nome);
     ds.setParam(QStringLiteral("coluna"), coluna);
-    ds.setParam(QStringLiteral("nreg"), QString::number(s.atual.nregMaximo));
-    ds.setParam(QStringLiteral("linhas"), QString::number(s.atual.linhas));
-    ds.setParam(QStringLiteral("mais"), QString(s.atual.somaMais).replace(',', '.'));
-    ds.setParam(QStringLiteral("menos"), QString(s.atual.somaMenos).replace(',', '.'));
+    ds.setParam(QStringLiteral("nreg"), s.atual.nregMaximo);
+    ds.setParam(QStringLiteral("linhas"), s.atual.linhas);
+    // The sums were read in the user's locale.
+    ds.setParam(QStringLiteral("mais"), ParaQuantidade(s.atual.somaMais, QLocale()));
+    ds.setParam(QStringLiteral("menos"), ParaQuantidade(s.atual.somaMenos, QLocale()));
     ds.setParam(QStringLiteral("resumo"), s.atual.resumo);
     ds.execSQL();
     return id;

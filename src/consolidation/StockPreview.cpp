@@ -11,6 +11,7 @@
 #include "station/MessageBoxes.h"
 #include "station/SemConexao.h"
 #include "station/StationContext.h"
+#include "util/Conversao.h"
 
 #include <map>
 
@@ -38,8 +39,8 @@ QString TextoMotivo(LinhaNaoAplicada::Motivo m) {
 
 // Fifteen significant digits, as the station shows every floating-point value it reads: a sum
 // such as 100 + 0.1 + 0.2 reads 100,3 here as it does in the grids.
-QString TextoQuantidade(double v) {
-    return fb::doubleText(v);
+QString TextoQuantidade(double v, const QLocale& locale) {
+    return fb::doubleText(v, locale);
 }
 
 namespace {
@@ -78,8 +79,9 @@ Tabela TabelaDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo) 
     for (const LinhaNaoAplicada& n : p.naoAplicadas) {
         const bool mais = n.op.trimmed() == QLatin1String("+");
         const bool menos = n.op.trimmed() == QLatin1String("-");
+        // Read in the user's locale; the file writes it with ".".
         const Celula qtde =
-            Celula::deNumero(QString(n.qtde).replace(QLatin1Char(','), QLatin1Char('.')));
+            Celula::deNumero(TextoQuantidade(ParaQuantidade(n.qtde, QLocale()), QLocale::c()));
         QString motivo = TextoMotivo(n.motivo);
         if (!n.detalhe.isEmpty())
             motivo += QStringLiteral(": ") + n.detalhe;

@@ -4,6 +4,7 @@
 #include "consolidation/TerminalRegistry.h"
 #include "station/ModuleState.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <cmath>
@@ -82,7 +83,7 @@ std::optional<PreviaAlimentacao> ConferirEstoque(
 
 // Number text as the station shows it (the locale's decimal separator, no grouping), and as a
 // spreadsheet number wants it (a point; the CSV turns it into a comma).
-QString TextoQuantidade(double v);
+QString TextoQuantidade(double v, const QLocale& locale);
 
 // The filter "only differences larger than N": the difference's size, either way, is larger.
 inline bool DiferencaMaior(const ProdutoPrevisto& p, std::optional<double> minimo) {

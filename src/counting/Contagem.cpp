@@ -2,10 +2,9 @@
 
 #include "data/RollbackGuard.h"
 #include "data/TravunoData.h"
-#include "util/cps.h"
 
 void GravarContagem(data::TravunoData& db, const QString& codigobarra, const QString& op,
-                    const QString& qtde, const QString& desc,
+                    Quantidade qtde, const QString& desc,
                     const std::function<void(const QString& nreg)>& tambem) {
     data::DataSet& t = db.TBContagem;
     data::RollbackGuard unidade(db.IBTransaction3); // the next entry starts clean
@@ -18,7 +17,7 @@ void GravarContagem(data::TravunoData& db, const QString& codigobarra, const QSt
     t.setSql(sql);
     t.setParam(QStringLiteral("codigobarra"), codigobarra);
     t.setParam(QStringLiteral("op"), op);
-    t.setParam(QStringLiteral("qtde"), TrocaTexto(qtde, QStringLiteral(","), QStringLiteral(".")));
+    t.setParam(QStringLiteral("qtde"), qtde);
     t.setParam(QStringLiteral("DESCRICAO"), desc.left(55));
     t.execSQL();
     if (tambem)

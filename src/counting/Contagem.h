@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ConnectionLost.h"
+#include "util/Conversao.h"
 
 #include <QString>
 #include <functional>
@@ -18,15 +19,14 @@ public:
     explicit GravacaoNaoConfirmada(const data::ConnectionLost& e) : data::ConnectionLost(e) {}
 };
 
-// Inserts one row through TBContagem and commits it at once. The quantity text may use "," as
-// its decimal separator; the description keeps its first 55 characters. On failure the write
-// transaction is rolled back, so that the next entry starts clean, and the error is rethrown; a
-// connection lost before the commit is sent comes out as data::ConnectionLost (nothing stored),
-// one lost during the commit as GravacaoNaoConfirmada.
+// Inserts one row through TBContagem and commits it at once. The description keeps its first 55
+// characters. On failure the write transaction is rolled back, so that the next entry starts clean,
+// and the error is rethrown; a connection lost before the commit is sent comes out as
+// data::ConnectionLost (nothing stored), one lost during the commit as GravacaoNaoConfirmada.
 // `tambem`, when given, runs inside the same unit of work, before the commit, with the new
 // row's NREG.
 void GravarContagem(data::TravunoData& db, const QString& codigobarra, const QString& op,
-                    const QString& qtde, const QString& desc,
+                    Quantidade qtde, const QString& desc,
                     const std::function<void(const QString& nreg)>& tambem = {});
 
 // TQPesq with only the rows of one 13-digit code.

@@ -49,7 +49,7 @@ void Executar(data::DataSet& ds, const QString& sql, const data::NamedValues& pa
 } // namespace
 
 void GravarSemDescricao(data::TravunoData& db, const QString& codigobarra, const QString& op,
-                        const QString& qtde) {
+                        Quantidade qtde) {
     CriarTabelaQuandoFalta(db);
     GravarContagem(db, codigobarra, op, qtde, QString(), [&db](const QString& nreg) {
         Executar(db.TBContagem,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Conversao.h"
+
 #include <QString>
 #include <functional>
 
@@ -15,7 +17,7 @@ class TravunoData;
 // Stores one row with an empty description and its mark, in one unit of work on DBTRAVUNO; fails
 // as GravarContagem does. A count database made without the mark table gets it first.
 void GravarSemDescricao(data::TravunoData& db, const QString& codigobarra, const QString& op,
-                        const QString& qtde);
+                        Quantidade qtde);
 
 // Rows of the count database on DBTRAVUNO still marked; 0 when it has no mark table.
 int ContarSemDescricao(data::TravunoData& db);

@@ -127,9 +127,9 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r, bool comRetaguarda) {
     r.gravacao = true;
     try {
         if (comRetaguarda)
-            GravarContagem(ctx.db, codigo, *r.op, *r.qtde, achado.descricao.trimmed());
+            GravarContagem(ctx.db, codigo, *r.op, lida.quantidade, achado.descricao.trimmed());
         else
-            GravarSemDescricao(ctx.db, codigo, *r.op, *r.qtde);
+            GravarSemDescricao(ctx.db, codigo, *r.op, lida.quantidade);
     } catch (const data::ConnectionLost&) {
         throw; // connected again and run once more, or told as unconfirmed
     } catch (...) {

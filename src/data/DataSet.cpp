@@ -7,6 +7,7 @@
 #include "util/Conversao.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <ibase.h>
@@ -20,6 +21,8 @@ namespace {
 fb::Value paramValue(const fb::Cell& c) {
     if (c.isNull)
         return std::nullopt;
+    if (c.exact)
+        return *c.exact;
     switch (c.native.typeId()) {
     case QMetaType::LongLong:
         return c.native.toLongLong();
@@ -34,6 +37,12 @@ fb::Value paramValue(const fb::Cell& c) {
     default:
         return c.text;
     }
+}
+
+// Cells are shown in the user's locale as it stands when their rows are read; the wrapper
+// below is told which, it never looks for one itself.
+QLocale cellLocale() {
+    return QLocale();
 }
 
 } // namespace
@@ -112,7 +121,7 @@ void DataSet::open() {
         if (!stmt.isSelect())
             throw DataError(
                 QStringLiteral("%1: the statement does not return rows").arg(objectName_));
-        rs_ = stmt.openCursor(tr_.handle(), boundParams(parsed_, nullptr));
+        rs_ = stmt.openCursor(tr_.handle(), boundParams(parsed_, nullptr), cellLocale());
         cursorStmt_ = &stmt;
         columns_ = stmt.columns();
     });
@@ -220,7 +229,7 @@ void DataSet::execSQL() {
     db_.guard([this] {
         fb::Statement& stmt = prepared(parsed_.sql);
         executed_ = &stmt; // a failed run may still have changed rows, and they can be counted
-        stmt.execute(tr_.handle(), boundParams(parsed_, nullptr));
+        stmt.execute(tr_.handle(), boundParams(parsed_, nullptr), cellLocale());
     });
 }
 
@@ -424,7 +433,8 @@ void DataSet::post() {
         int idx = fieldIndex(generatorField_);
         if (idx >= 0 && row[size_t(idx)].isNull) {
             qint64 key = nextGeneratorValue();
-            row[size_t(idx)] = fb::Cell{false, QString::number(key), QVariant(key)};
+            row[size_t(idx)] =
+                fb::Cell{false, QString::number(key), QVariant(key), fb::Decimal{key, 0}};
         }
     }
     if (cached_) {

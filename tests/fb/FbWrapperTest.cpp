@@ -50,7 +50,7 @@ TEST(FbWrapper, AttachFailuresCarryTheServersText) {
 }
 
 TEST(FbWrapper, ParametersTravelAsTextAndValuesComeBackRendered) {
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     fb::Attachment att = fb::Attachment::attach(countDb(), testdb::credentials());
     fb::Transaction tr = fb::Transaction::start(att);
     fb::Statement ins = fb::Statement::prepare(
@@ -60,7 +60,7 @@ TEST(FbWrapper, ParametersTravelAsTextAndValuesComeBackRendered) {
     ins.execute(tr, {QStringLiteral("1"), QStringLiteral("-"), QStringLiteral("12"), std::nullopt});
     fb::Statement sel = fb::Statement::prepare(
         att, tr, "select codigobarra, op, qtde, descricao from CONTAGEM order by nreg");
-    fb::ResultSet rs = sel.openCursor(tr);
+    fb::ResultSet rs = sel.openCursor(tr, {}, br);
     ASSERT_TRUE(rs.fetchNext());
     EXPECT_EQ(rs.row()[2].text, "1,5");
     EXPECT_EQ(rs.row()[3].text, QString::fromUtf8("FEIJÃO ' \"X\""));
@@ -76,7 +76,52 @@ TEST(FbWrapper, ParametersTravelAsTextAndValuesComeBackRendered) {
     });
     EXPECT_TRUE(msg.contains("conversion error", Qt::CaseInsensitive)) << msg.toStdString();
     tr.rollback();
-    QLocale::setDefault(QLocale::c());
+}
+
+// Numbers bound as numbers reach each column type exactly, or are refused before they are sent.
+TEST(FbWrapper, NumbersAreBoundAsNumbersOfTheirColumnsType) {
+    struct Case {
+        const char* column;
+        fb::Value value;
+        const char* text;  // read back; nullptr when refused
+        const char* error; // part of the refusal
+    };
+    const Case cases[] = {
+        {"bigint", qint64(7890123456784), "7890123456784", nullptr},
+        {"numeric(15,4)", fb::Decimal{15, -1}, "1.5", nullptr},
+        {"numeric(15,4)", Quantidade{-12345}, "-1.2345", nullptr},
+        {"numeric(15,4)", fb::Decimal{123456, -5}, nullptr, "more decimals"},
+        {"numeric(15,2)", fb::Decimal{1230, -3}, "1.23", nullptr},
+        {"smallint", 40000, nullptr, "beyond the range"},
+        {"smallint", -32768, "-32768", nullptr},
+        {"double precision", 0.1, "0.1", nullptr},
+        {"double precision", fb::Decimal{1, -1}, "0.1", nullptr},
+        {"numeric(15,4)", fb::Value(), nullptr, nullptr},
+    };
+    fb::Attachment att = fb::Attachment::attach(countDb(), testdb::credentials());
+    fb::Transaction tr = fb::Transaction::start(att);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        fb::Statement sel = fb::Statement::prepare(
+            att, tr, QStringLiteral("select cast(? as %1) from rdb$database").arg(c.column));
+        if (c.error) {
+            const QString msg = errorOf([&] { sel.openCursor(tr, {c.value}); });
+            EXPECT_TRUE(msg.contains(QLatin1String(c.error))) << msg.toStdString();
+            continue;
+        }
+        fb::ResultSet rs = sel.openCursor(tr, {c.value});
+        ASSERT_TRUE(rs.fetchNext());
+        const fb::Cell& cell = rs.row()[0];
+        EXPECT_EQ(cell.isNull, c.text == nullptr);
+        if (c.text) {
+            EXPECT_EQ(cell.text, QLatin1String(c.text));
+        }
+        if (const double* d = c.value.floating()) {
+            EXPECT_EQ(cell.native.toDouble(), *d); // not a digit lost on the way
+        }
+        rs.close();
+    }
+    tr.rollback();
 }
 
 TEST(FbWrapper, SqlErrorsAreReportedWithCodes) {

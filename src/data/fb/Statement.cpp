@@ -123,7 +123,7 @@ void Statement::buildInput(Input& in, const Params& params, const std::vector<Co
     st.check();
 }
 
-void Statement::execute(const Transaction& tra, const Params& params) {
+void Statement::execute(const Transaction& tra, const Params& params, const QLocale& cells) {
     Input in;
     buildInput(in, params, &inputs_);
     Status st;
@@ -145,7 +145,7 @@ void Statement::execute(const Transaction& tra, const Params& params) {
             throw;
     }
     for (const Column& c : columns_)
-        output_.push_back(decodeCell(c, out.data()));
+        output_.push_back(decodeCell(c, out.data(), cells));
 }
 
 std::optional<Cell> Statement::singleValue(const Attachment& att, const Transaction& tra,
@@ -200,7 +200,8 @@ std::optional<std::vector<Cell>> Statement::singleRow(const Attachment& att, con
         return std::nullopt;
     std::vector<Cell> row;
     for (const Column& c : columns)
-        row.push_back(decodeCell(c, out.data()));
+        // Every value comes as text, so no separator of ours is in it.
+        row.push_back(decodeCell(c, out.data(), QLocale::c()));
     return row;
 }
 
@@ -211,7 +212,8 @@ quint64 Statement::affectedRecords() const {
     return quint64(n);
 }
 
-ResultSet Statement::openCursor(const Transaction& tra, const Params& params) {
+ResultSet Statement::openCursor(const Transaction& tra, const Params& params,
+                                const QLocale& cells) {
     Input in;
     buildInput(in, params, &inputs_);
     Status st;
@@ -222,6 +224,7 @@ ResultSet Statement::openCursor(const Transaction& tra, const Params& params) {
     st.check();
     rs.columns_ = columns_;
     rs.buffer_.assign(outLength_, 0);
+    rs.locale_ = cells;
     return rs;
 }
 
@@ -237,7 +240,7 @@ bool ResultSet::fetchNext() {
     }
     row_.resize(columns_.size());
     for (size_t i = 0; i < columns_.size(); ++i)
-        row_[i] = decodeCell(columns_[i], buffer_.data());
+        row_[i] = decodeCell(columns_[i], buffer_.data(), locale_);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "data/fb/Handle.h"
 #include "data/fb/Value.h"
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <firebird/Interface.h>
@@ -31,6 +32,9 @@ struct Cell {
     bool isNull = true;
     QString text;
     QVariant native; // qint64, double, QString, QDate/QTime/QDateTime, bool
+    // An integer or NUMERIC column's value as the server keeps it: `native` holds a NUMERIC as
+    // a double, which cannot say every such value exactly.
+    std::optional<Decimal> exact;
 };
 
 class Statement {
@@ -52,13 +56,17 @@ public:
     // describes as selectable (a select, or a DML "returning" that newer servers describe so),
     // in the same round trip; a second row raises FbError::isMultipleRows, no row leaves every
     // value NULL.
-    void execute(const Transaction& tra, const Params& params = {});
+    // Numbers given back are written with `cells`' decimal separator.
+    void execute(const Transaction& tra, const Params& params = {},
+                 const QLocale& cells = QLocale::c());
     // Values the last execute gave back, one per column(); empty when the statement has none.
     const std::vector<Cell>& output() const { return output_; }
     // Rows inserted, updated or deleted by the last execute. Asked of the server (one round
     // trip on a remote attachment), so only callers that need the count pay for it.
     quint64 affectedRecords() const;
-    ResultSet openCursor(const Transaction& tra, const Params& params = {});
+    // The rows' numbers are written with `cells`' decimal separator.
+    ResultSet openCursor(const Transaction& tra, const Params& params = {},
+                         const QLocale& cells = QLocale::c());
 
     // Runs a question and brings back the first column of its one row with the answer to the
     // request itself: one round trip on a remote attachment, with no prepare and no fetch of
@@ -113,6 +121,7 @@ private:
     std::vector<Column> columns_; // own copy: the statement object may move
     std::vector<unsigned char> buffer_;
     std::vector<Cell> row_;
+    QLocale locale_;
 };
 
 } // namespace fb

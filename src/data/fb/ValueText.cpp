@@ -42,10 +42,9 @@ QTime decodeTime(ISC_TIME t) {
 
 } // namespace
 
-QString doubleText(double d) {
-    QLocale loc;
-    QString s = loc.toString(d, 'g', 15);
-    return s.remove(loc.groupSeparator());
+QString doubleText(double d, const QLocale& locale) {
+    QString s = locale.toString(d, 'g', 15);
+    return s.remove(locale.groupSeparator());
 }
 
 QString scaledIntegerText(qint64 value, int scale, QChar decimalPoint) {
@@ -72,14 +71,15 @@ QString scaledIntegerText(qint64 value, int scale, QChar decimalPoint) {
     return s;
 }
 
-Cell decodeCell(const Column& c, const unsigned char* msg) {
+Cell decodeCell(const Column& c, const unsigned char* msg, const QLocale& locale) {
     Cell cell;
     if (read<short>(msg + c.nullOffset) != 0)
         return cell;
     cell.isNull = false;
     const unsigned char* p = msg + c.offset;
-    QChar point = QLocale().decimalPoint().at(0);
+    QChar point = locale.decimalPoint().at(0);
     auto integer = [&](qint64 v) {
+        cell.exact = Decimal{v, c.scale};
         if (c.scale == 0) {
             cell.native = v;
             cell.text = QString::number(v);
@@ -117,12 +117,12 @@ Cell decodeCell(const Column& c, const unsigned char* msg) {
         break;
     case SQL_FLOAT:
         cell.native = double(read<float>(p));
-        cell.text = doubleText(double(read<float>(p)));
+        cell.text = doubleText(double(read<float>(p)), locale);
         break;
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
         cell.native = read<double>(p);
-        cell.text = doubleText(read<double>(p));
+        cell.text = doubleText(read<double>(p), locale);
         break;
     case SQL_TYPE_DATE: {
         QDate d = decodeDate(read<ISC_DATE>(p));

@@ -2,6 +2,7 @@
 
 #include "consolidation/Planilha.h"
 #include "station/MessageBoxes.h"
+#include "util/Conversao.h"
 
 #include <QAbstractTableModel>
 #include <QBoxLayout>
@@ -23,11 +24,20 @@ namespace {
 // Values compared when a column is sorted: numbers as numbers, an empty stock below any.
 constexpr int kOrdem = Qt::UserRole;
 
+// A quantity read in the user's locale, as a number to sort by; one that is none sorts first.
+double quantidadeOrdenada(const QString& qtde) {
+    try {
+        return ParaDecimal(qtde.trimmed(), QLocale());
+    } catch (const ConversionError&) {
+        return 0;
+    }
+}
+
 QVariant numero(double v, int role) {
     if (role == kOrdem)
         return v;
     if (role == Qt::DisplayRole)
-        return TextoQuantidade(v);
+        return TextoQuantidade(v, QLocale());
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -127,7 +137,7 @@ public:
             return texto(x.op, role);
         case 4:
             if (role == kOrdem)
-                return QString(x.qtde).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+                return quantidadeOrdenada(x.qtde);
             if (role == Qt::TextAlignmentRole)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             return texto(x.qtde, role);
