@@ -119,10 +119,9 @@ DecisaoLinha DecidirEAtualizar(data::TravunoData& db, const BackOffice& tipo,
         sql.truncate(sql.lastIndexOf(QLatin1Char(':')));
         ds.close();
         ds.setSql(sql + tipo.produtoDaBarra + QStringLiteral(" returning ") + tipo.chaveProduto);
-        ds.setParam(QStringLiteral("qtde"),
-                    TrocaTexto(linha.qtde, QStringLiteral(","), QStringLiteral(".")));
         ds.setParam(tipo.parametroBarra, codigo.trimmed());
         try {
+            ds.setParam(QStringLiteral("qtde"), quantidadeDe(linha.qtde));
             ds.execSQL();
             const data::Field produto = ds.returnedField(tipo.chaveProduto);
             if (!produto.isNull()) {
