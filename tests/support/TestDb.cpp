@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QLocale>
 #include <QRandomGenerator>
 
 namespace testdb {
@@ -69,7 +70,8 @@ QStringList rows(const QString& fbName, const QString& select) {
     {
         fb::Transaction tr = fb::Transaction::start(att);
         fb::Statement st = fb::Statement::prepare(att, tr, select);
-        fb::ResultSet rs = st.openCursor(tr);
+        // Read as the station's grids read them: in the user's locale.
+        fb::ResultSet rs = st.openCursor(tr, {}, QLocale());
         while (rs.fetchNext()) {
             QStringList cols;
             for (const auto& c : rs.row())
