@@ -43,6 +43,8 @@ TFrTravuno::TFrTravuno(MessageBoxes* boxes, QWidget* parent)
     setObjectName(QStringLiteral("FrTravuno"));
     setWindowTitle(QStringLiteral("DRAV TRAVUNO"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    // Rows are shown, and typed numbers read, in the window's locale: the user's.
+    data_.setLocale(locale());
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);

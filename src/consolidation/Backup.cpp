@@ -1,5 +1,6 @@
 #include "consolidation/Backup.h"
 
+#include "data/TravunoData.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Service.h"
 #include "platform/DatabaseName.h"
@@ -222,8 +223,8 @@ ResultadoBackup FazerBackup(const QString& banco, const fb::ConnectParams& login
 
 namespace {
 
-QString tamanho(qint64 bytes) {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+QString tamanho(qint64 bytes, const QLocale& locale) {
+    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 } // namespace
@@ -236,15 +237,16 @@ FazerBackupDaRetaguarda(StationContext& ctx, const QDateTime& quando,
     const QString banco = ctx.state.vCaminhoDados;
     const PastaBackup pasta = EscolherPastaBackup(banco, BackupFolder());
     situacao(QStringLiteral("Fazendo backup em %1 ...").arg(pasta.exibida));
+    const QLocale& locale = ctx.db.locale();
     const auto andamento = [&](qint64 bytes) {
-        situacao(QStringLiteral("Fazendo backup: %1 recebidos").arg(tamanho(bytes)));
+        situacao(QStringLiteral("Fazendo backup: %1 recebidos").arg(tamanho(bytes, locale)));
     };
     try {
         ResultadoBackup r =
             FazerBackup(banco, {DatabaseUser(), DatabasePassword()}, pasta, quando, andamento);
         situacao(QStringLiteral("Último backup: %1").arg(r.arquivo));
         ctx.boxes.message(QStringLiteral("Backup concluído.\rArquivo: %1\rTamanho: %2 (%3 bytes)")
-                              .arg(r.arquivo, tamanho(r.bytes), QLocale().toString(r.bytes)));
+                              .arg(r.arquivo, tamanho(r.bytes, locale), locale.toString(r.bytes)));
         return r;
     } catch (const ErroBackup& e) {
         situacao(QStringLiteral("O backup falhou."));

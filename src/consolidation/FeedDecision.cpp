@@ -13,16 +13,6 @@
 
 namespace {
 
-// A row's quantity as its count database gave it, written in the user's locale when it was read.
-Quantidade quantidadeDe(const QString& qtde) {
-    try {
-        return ParaQuantidade(qtde.trimmed(), QLocale());
-    } catch (const ConversionError&) {
-        throw std::runtime_error(
-            QStringLiteral("Quantidade inválida: '%1'").arg(qtde).toStdString());
-    }
-}
-
 // Product code of a barcode through a lookup query; empty when the barcode is unregistered.
 QString buscarProduto(data::DataSet& ds, const QString& sql, const QString& param,
                       const QString& codigo, const QString& campo) {
@@ -37,15 +27,24 @@ QString buscarProduto(data::DataSet& ds, const QString& sql, const QString& para
 
 // Runs `sql` with the row's quantity and product code.
 void executarAtualizacao(data::DataSet& ds, const QString& sql, const QString& chave,
-                         const DecisaoLinha& d, const QString& qtde) {
+                         const DecisaoLinha& d, Quantidade qtde) {
     ds.close();
     ds.setSql(sql);
-    ds.setParam(QStringLiteral("qtde"), quantidadeDe(qtde));
+    ds.setParam(QStringLiteral("qtde"), qtde);
     ds.setParam(chave, d.produto);
     ds.execSQL();
 }
 
 } // namespace
+
+Quantidade QuantidadeDaLinha(const QString& qtde, const QLocale& locale) {
+    try {
+        return ParaQuantidade(qtde.trimmed(), locale);
+    } catch (const ConversionError&) {
+        throw std::runtime_error(
+            QStringLiteral("Quantidade inválida: '%1'").arg(qtde).toStdString());
+    }
+}
 
 std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, const BackOffice& tipo,
                                                 qint64 desde, qint64 ate) {
@@ -88,10 +87,11 @@ qint64 AtualizarEstoque(data::TravunoData& db, const BackOffice& tipo,
     const QString& chave = tipo.chaveProduto;
     const BackOffice::Estoque& coluna = tipo.estoque(estoque);
     const QString& sql = d.somar ? coluna.sqlMais : coluna.sqlMenos;
+    const Quantidade q = QuantidadeDaLinha(qtde, db.locale());
     // The key the update gives back tells one row from none in the same round trip; asking the
     // statement for its count would take another one per row.
     try {
-        executarAtualizacao(ds, sql + QStringLiteral(" returning ") + chave, chave, d, qtde);
+        executarAtualizacao(ds, sql + QStringLiteral(" returning ") + chave, chave, d, q);
         return ds.returnedField(chave).isNull() ? 0 : 1;
     } catch (const fb::FbError& e) {
         if (!e.isMultipleRows())
@@ -103,7 +103,7 @@ qint64 AtualizarEstoque(data::TravunoData& db, const BackOffice& tipo,
     }
     // The back office holds the code more than once and the server undid the update: run it as
     // it is, for every row, and count them.
-    executarAtualizacao(ds, sql, chave, d, qtde);
+    executarAtualizacao(ds, sql, chave, d, q);
     return ds.rowsAffected();
 }
 
@@ -114,14 +114,13 @@ DecisaoLinha DecidirEAtualizar(data::TravunoData& db, const BackOffice& tipo,
     if (op == QLatin1String("+") || op == QLatin1String("-")) {
         data::DataSet& ds = db.*tipo.produto;
         const BackOffice::Estoque& coluna = tipo.estoque(estoque);
-        QString sql = op == QLatin1String("+") ? coluna.sqlMais : coluna.sqlMenos;
-        // The product's key is compared with what the barcode table gives, not with a parameter.
-        sql.truncate(sql.lastIndexOf(QLatin1Char(':')));
+        const QString& sql =
+            op == QLatin1String("+") ? coluna.sqlMaisPelaBarra : coluna.sqlMenosPelaBarra;
         ds.close();
-        ds.setSql(sql + tipo.produtoDaBarra + QStringLiteral(" returning ") + tipo.chaveProduto);
+        ds.setSql(sql + QStringLiteral(" returning ") + tipo.chaveProduto);
         ds.setParam(tipo.parametroBarra, codigo.trimmed());
         try {
-            ds.setParam(QStringLiteral("qtde"), quantidadeDe(linha.qtde));
+            ds.setParam(QStringLiteral("qtde"), QuantidadeDaLinha(linha.qtde, db.locale()));
             ds.execSQL();
             const data::Field produto = ds.returnedField(tipo.chaveProduto);
             if (!produto.isNull()) {
@@ -182,10 +181,10 @@ std::vector<ProdutoAtual> LerProdutos(data::DataSet& ds, const BackOffice& tipo,
     return out;
 }
 
-double EstoqueApos(std::optional<double> estoque, bool somar, const QString& qtde) {
+double EstoqueApos(std::optional<double> estoque, bool somar, Quantidade qtde) {
     // The number the update binds, as the server takes it into a double: both operands are
     // exact doubles, so the quotient is the double nearest the decimal.
-    const double q = double(quantidadeDe(qtde).decimilesimos) / 10000.0;
+    const double q = double(qtde.decimilesimos) / 10000.0;
     const double atual = estoque.value_or(0);
     return somar ? atual + q : atual - q;
 }

@@ -2,6 +2,7 @@
 
 #include "consolidation/TerminalRegistry.h"
 #include "station/ModuleState.h"
+#include "util/Conversao.h"
 
 #include <QString>
 #include <optional>
@@ -88,7 +89,10 @@ struct ProdutoAtual {
 std::vector<ProdutoAtual> LerProdutos(data::DataSet& ds, const BackOffice& tipo,
                                       ModuleState::TipoEstoque estoque, const DecisaoLinha& d);
 
+// A row's quantity text, written in `locale` (the one its rows were read in), as the update binds
+// it. Raises when the text is no quantity (the update would fail too).
+Quantidade QuantidadeDaLinha(const QString& qtde, const QLocale& locale);
+
 // The stock a product row holds after the update of one row: what the update's
 // "coalesce(column,0) + quantity" (or "-") computes, in double precision like the stock columns.
-// Raises when the quantity is not a number (the update would fail too).
-double EstoqueApos(std::optional<double> estoque, bool somar, const QString& qtde);
+double EstoqueApos(std::optional<double> estoque, bool somar, Quantidade qtde);

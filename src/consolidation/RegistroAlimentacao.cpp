@@ -306,9 +306,10 @@ QString GravarRegistro(data::DataSet& ds, const BackOffice& tipo, const QString&
     ds.setParam(QStringLiteral("coluna"), coluna);
     ds.setParam(QStringLiteral("nreg"), s.atual.nregMaximo);
     ds.setParam(QStringLiteral("linhas"), s.atual.linhas);
-    // The sums were read in the user's locale.
-    ds.setParam(QStringLiteral("mais"), ParaQuantidade(s.atual.somaMais, QLocale()));
-    ds.setParam(QStringLiteral("menos"), ParaQuantidade(s.atual.somaMenos, QLocale()));
+    // The sums were read in the locale every connection of the station shows rows in.
+    const QLocale& locale = ds.database().locale();
+    ds.setParam(QStringLiteral("mais"), ParaQuantidade(s.atual.somaMais, locale));
+    ds.setParam(QStringLiteral("menos"), ParaQuantidade(s.atual.somaMenos, locale));
     ds.setParam(QStringLiteral("resumo"), s.atual.resumo);
     ds.execSQL();
     return id;

@@ -49,6 +49,16 @@ QString TextoQuantidadeNumero(double v) {
     return QString::number(v, 'g', 15);
 }
 
+// A row's quantity text, written in `locale`, as the table's number; a text that is no number (a
+// row listed because of it) stays the text it is.
+Celula quantidadeNaTabela(const QString& qtde, const QLocale& locale) {
+    try {
+        return Celula::deNumero(TextoQuantidade(ParaDecimal(qtde, locale), QLocale::c()));
+    } catch (const ConversionError&) {
+        return Celula::deTexto(qtde);
+    }
+}
+
 } // namespace
 
 Tabela TabelaDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo) {
@@ -79,9 +89,7 @@ Tabela TabelaDaPrevia(const PreviaAlimentacao& p, std::optional<double> minimo) 
     for (const LinhaNaoAplicada& n : p.naoAplicadas) {
         const bool mais = n.op.trimmed() == QLatin1String("+");
         const bool menos = n.op.trimmed() == QLatin1String("-");
-        // Read in the user's locale; the file writes it with ".".
-        const Celula qtde =
-            Celula::deNumero(TextoQuantidade(ParaQuantidade(n.qtde, QLocale()), QLocale::c()));
+        const Celula qtde = quantidadeNaTabela(n.qtde, p.locale);
         QString motivo = TextoMotivo(n.motivo);
         if (!n.detalhe.isEmpty())
             motivo += QStringLiteral(": ") + n.detalhe;
@@ -99,11 +107,6 @@ QString nomeDe(const Terminal& t) {
     return t.nome.trimmed().isEmpty() ? t.caminho : t.nome.trimmed();
 }
 
-// A row's quantity as the update reads it.
-double quantidade(const QString& qtde) {
-    return EstoqueApos(std::nullopt, true, qtde);
-}
-
 void acrescentar(QStringList& lista, const QString& texto) {
     if (!lista.contains(texto))
         lista << texto;
@@ -117,6 +120,7 @@ public:
         : ctx_(ctx), tipo_(tipo), estoque_(estoque),
           transacao_(QStringLiteral("TransPrevia"), ctx.db.DB_DAT),
           produtos_(QStringLiteral("TQPrevia"), ctx.db.DB_DAT, transacao_) {
+        p_.locale = ctx.db.locale();
         p_.coluna = ColunaDoEstoque(tipo, estoque);
         p_.nomeColuna = tipo.estoque(estoque).nome;
     }
@@ -168,11 +172,13 @@ private:
                                        d.codigo, l.op, l.qtde, d.produto, QString()});
             return;
         }
-        const double q = quantidade(l.qtde); // raises before anything changes
+        // raises before anything changes
+        const Quantidade qtde = QuantidadeDaLinha(l.qtde, ctx_.db.locale());
+        const double q = EstoqueApos(std::nullopt, true, qtde);
         for (size_t k : alvos) {
             ProdutoPrevisto& x = estado_[k];
             antes_.try_emplace(k, x); // as the terminal found it
-            x.estoqueApos = EstoqueApos(x.estoqueApos, d.somar, l.qtde);
+            x.estoqueApos = EstoqueApos(x.estoqueApos, d.somar, qtde);
             (d.somar ? x.mais : x.menos) += q;
             acrescentar(x.codigos, d.codigo);
             acrescentar(x.terminais, nomeDe(t));

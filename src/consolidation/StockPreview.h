@@ -55,6 +55,7 @@ struct LinhaNaoAplicada {
 QString TextoMotivo(LinhaNaoAplicada::Motivo m);
 
 struct PreviaAlimentacao {
+    QLocale locale = QLocale::c(); // the one its rows' quantity texts are written in
     QString coluna;     // the stock column the feed would change: EST1, ESTMEDIO or EST_F
     QString nomeColuna; // the station's name for it, when its texts give one
     std::vector<ProdutoPrevisto> produtos;

@@ -87,8 +87,8 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r, bool comRetaguarda) {
 
     // Set before the scan: the sign shows even when the quantity turns out to be no number.
     r.op = SinalDaEntrada(r.texto);
-    const EntradaLida lida = VarrerEntrada(r.texto, QLocale());
-    r.qtde = TextoQuantidade(lida.quantidade, QLocale());
+    const EntradaLida lida = VarrerEntrada(r.texto, ctx.db.locale());
+    r.qtde = TextoQuantidade(lida.quantidade, ctx.db.locale());
     const QString codigo = NormalizarCodigo(lida.codigo);
     const QString chave = ChaveTreze(codigo);
     r.semRetaguarda = !comRetaguarda;

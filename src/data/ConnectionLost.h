@@ -2,6 +2,8 @@
 
 #include "data/fb/FbError.h"
 
+#include <QLocale>
+
 namespace data {
 
 // A connection the server no longer knows, or a server that cannot be reached. By the time this
@@ -42,9 +44,9 @@ public:
 
 private:
     static QString message(int limitMs) {
+        // The station's messages are Portuguese, and so is the number in them.
         return QStringLiteral("Sem resposta em %1 s: tempo de espera esgotado.")
-            .arg(QString::number(limitMs / 1000.0, 'g', 3)
-                     .replace(QLatin1Char('.'), QLatin1Char(',')));
+            .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(limitMs / 1000.0, 'g', 3));
     }
     static std::vector<long> codes(const fb::FbError& cause) {
         return cause.gdsCode() ? std::vector<long>{cause.gdsCode()} : std::vector<long>{};

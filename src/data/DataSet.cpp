@@ -39,12 +39,6 @@ fb::Value paramValue(const fb::Cell& c) {
     }
 }
 
-// Cells are shown in the user's locale as it stands when their rows are read; the wrapper
-// below is told which, it never looks for one itself.
-QLocale cellLocale() {
-    return QLocale();
-}
-
 } // namespace
 
 qint64 Field::asInteger() const {
@@ -121,7 +115,7 @@ void DataSet::open() {
         if (!stmt.isSelect())
             throw DataError(
                 QStringLiteral("%1: the statement does not return rows").arg(objectName_));
-        rs_ = stmt.openCursor(tr_.handle(), boundParams(parsed_, nullptr), cellLocale());
+        rs_ = stmt.openCursor(tr_.handle(), boundParams(parsed_, nullptr), db_.locale());
         cursorStmt_ = &stmt;
         columns_ = stmt.columns();
     });
@@ -229,7 +223,7 @@ void DataSet::execSQL() {
     db_.guard([this] {
         fb::Statement& stmt = prepared(parsed_.sql);
         executed_ = &stmt; // a failed run may still have changed rows, and they can be counted
-        stmt.execute(tr_.handle(), boundParams(parsed_, nullptr), cellLocale());
+        stmt.execute(tr_.handle(), boundParams(parsed_, nullptr), db_.locale());
     });
 }
 

@@ -6,6 +6,7 @@
 #include "data/fb/Transaction.h"
 #include "data/fb/Watchdog.h"
 
+#include <QLocale>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -28,6 +29,10 @@ public:
     const QString& objectName() const { return objectName_; }
     const QString& databaseName() const { return databaseName_; }
     void setDatabaseName(const QString& name) { databaseName_ = name; }
+    // The locale the rows read through this connection are shown in (the user's, set once by
+    // whoever owns the connection); C until then, so nothing depends on the process's default.
+    const QLocale& locale() const { return locale_; }
+    void setLocale(const QLocale& locale) { locale_ = locale; }
     // Credentials are asked for at every connect, so a changed configuration takes effect.
     void setCredentialsProvider(CredentialsProvider provider) {
         credentials_ = std::move(provider);
@@ -108,6 +113,7 @@ private:
 
     QString objectName_;
     QString databaseName_;
+    QLocale locale_ = QLocale::c();
     CredentialsProvider credentials_;
     fb::Attachment att_;
     std::vector<Transaction*> transactions_;

@@ -41,6 +41,11 @@ QString tempInsertSql() {
 
 } // namespace
 
+void TravunoData::setLocale(const QLocale& locale) {
+    DBTRAVUNO.setLocale(locale);
+    DB_DAT.setLocale(locale);
+}
+
 TravunoData::TravunoData() {
     DBTRAVUNO.setCredentialsProvider(configuredCredentials);
     DB_DAT.setCredentialsProvider(configuredCredentials);

@@ -25,6 +25,11 @@ public:
     // holding `nome`. Returns the failure's message.
     std::optional<QString> ApontarContagem(const QString& nome);
 
+    // The user's locale, in which every connection shows the rows it reads and the station
+    // reads the numbers it is typed or shown.
+    const QLocale& locale() const { return DBTRAVUNO.locale(); }
+    void setLocale(const QLocale& locale);
+
     TravunoData(const TravunoData&) = delete;
     TravunoData& operator=(const TravunoData&) = delete;
 

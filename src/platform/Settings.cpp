@@ -2,6 +2,7 @@
 
 #include "DriveMap.h"
 #include "Profile.h"
+#include "util/Conversao.h"
 
 #include <QFileInfo>
 
@@ -38,13 +39,14 @@ QString BackupFolder() {
 }
 
 int BackOfficeCallLimitMs() {
-    QString text = ConfigValue(QStringLiteral("Tempo_Limite_Retaguarda")).trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double seconds = text.toDouble(&ok);
+    double seconds = 0;
+    try {
+        seconds = ParaDecimalEscrito(ConfigValue(QStringLiteral("Tempo_Limite_Retaguarda")));
+    } catch (const ConversionError&) {
+    }
     // A value that is not a positive number of seconds keeps the default rather than taking
     // the limit away.
-    if (!ok || seconds <= 0 || seconds > 3600)
+    if (seconds <= 0 || seconds > 3600)
         return 2000;
     return qMax(100, int(seconds * 1000));
 }

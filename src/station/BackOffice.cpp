@@ -11,21 +11,26 @@ using TipoEstoque = ModuleState::TipoEstoque;
 
 // `coluna` as the statements spell it; the record and the texts name it in capitals. An empty
 // stock column takes the count: NULL counts as 0. The product key is bound as text, so
-// ZQ's COD_PROD is matched exactly (through its index).
+// ZQ's COD_PROD is matched exactly (through its index); the by-barcode updates compare it with
+// what `produtoDaBarra` gives.
 BackOffice::Estoque estoque(TipoEstoque tipo, const QString& coluna, const QString& tabela,
                             const QString& chave, const QString& descricao, const QString& nome,
-                            const QString& nomeAoZerar, const QString& sqlZerar) {
-    const auto atualizacao = [&](const char* sinal) {
-        return QStringLiteral("update %1 set %2= (coalesce(%2,0) %3 :qtde)  where %4 = :%4")
-            .arg(tabela, coluna, QLatin1String(sinal), chave);
+                            const QString& nomeAoZerar, const QString& sqlZerar,
+                            const QString& produtoDaBarra) {
+    const auto atualizacao = [&](const char* sinal, const QString& produto) {
+        return QStringLiteral("update %1 set %2= (coalesce(%2,0) %3 :qtde)  where %4 = %5")
+            .arg(tabela, coluna, QLatin1String(sinal), chave, produto);
     };
+    const QString parametro = QLatin1Char(':') + chave;
     return {tipo,
             coluna.toUpper(),
             nome,
             nomeAoZerar,
             sqlZerar,
-            atualizacao("+"),
-            atualizacao("-"),
+            atualizacao("+", parametro),
+            atualizacao("-", parametro),
+            atualizacao("+", produtoDaBarra),
+            atualizacao("-", produtoDaBarra),
             QStringLiteral("select %1, %2, %3 from %4 where %1 = :%1")
                 .arg(chave, descricao, coluna, tabela)};
 }
@@ -57,7 +62,7 @@ BackOffice drav() {
     b.parametroBarra = QStringLiteral("codbarra");
     b.campoProdutoBarra = QStringLiteral("CODPRO");
     // CODPRO is a number: nothing to trim, and the product's key is compared as one.
-    b.produtoDaBarra =
+    const QString produtoDaBarra =
         QStringLiteral("(select first 1 codpro from barra where codbarra = :codbarra)");
     b.produto = &data::TravunoData::TBProduto;
     b.chaveProduto = QStringLiteral("codigo");
@@ -69,11 +74,11 @@ BackOffice drav() {
     // The station's texts call EST1 the "Estoque Médio" and ESTMEDIO the "Estoque (Fiscal)".
     b.estoques = {estoque(TipoEstoque::EST1, QStringLiteral("Est1"), produto, codigo, descricao,
                           QStringLiteral("Estoque Médio"), QStringLiteral("Est. Medio"),
-                          QStringLiteral("update produto set Est1= 0")),
+                          QStringLiteral("update produto set Est1= 0"), produtoDaBarra),
                   estoque(TipoEstoque::ESTMEDIO, QStringLiteral("Estmedio"), produto, codigo,
                           descricao, QStringLiteral("Estoque (Fiscal)"),
                           QStringLiteral("Estoque (Fiscal)"),
-                          QStringLiteral("update produto set Estmedio=0"))};
+                          QStringLiteral("update produto set Estmedio=0"), produtoDaBarra)};
     b.perguntaEstoque = true;
     return b;
 }
@@ -102,15 +107,16 @@ BackOffice zq() {
     b.sqlBarra = QStringLiteral("select * from cod_barra where cod_barra = :cod_barra");
     b.parametroBarra = QStringLiteral("cod_barra");
     b.campoProdutoBarra = QStringLiteral("COD_PROD");
-    b.produtoDaBarra = QStringLiteral("nullif(trim((select first 1 cod_prod from cod_barra where "
-                                      "cod_barra = :cod_barra)), '')");
+    const QString produtoDaBarra =
+        QStringLiteral("nullif(trim((select first 1 cod_prod from cod_barra where "
+                       "cod_barra = :cod_barra)), '')");
     b.produto = &data::TravunoData::TQProdutoZQ;
     b.chaveProduto = QStringLiteral("cod_prod");
     b.transacaoAlimentacao = &data::TravunoData::IBTransaction7;
     b.avisaFalhaDeLinha = true;
     b.estoques = {estoque(TipoEstoque::Nenhum, QStringLiteral("Est_F"), QStringLiteral("produtos"),
                           QStringLiteral("cod_prod"), QStringLiteral("descr_prod"), QString(),
-                          QString(), QString())};
+                          QString(), QString(), produtoDaBarra)};
     b.perguntaEstoque = false;
     return b;
 }

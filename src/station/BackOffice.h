@@ -57,9 +57,6 @@ struct BackOffice {
     QString sqlBarra;
     QString parametroBarra;
     QString campoProdutoBarra;
-    // The same question as a value inside another statement, with the same parameter: the first
-    // row's product code, trimmed; NULL when there is none or it is empty.
-    QString produtoDaBarra;
     // The stock update: dataset, the product key's parameter and column, the transaction that
     // holds one terminal's updates.
     data::DataSet data::TravunoData::*produto;
@@ -76,6 +73,11 @@ struct BackOffice {
         QString sqlZerar;
         QString sqlMais; // parameters :qtde and the product key
         QString sqlMenos;
+        // The same updates with the product found by the barcode question inside them (the
+        // first row's product code, trimmed; none when it is empty): parameters :qtde and the
+        // barcode's.
+        QString sqlMaisPelaBarra;
+        QString sqlMenosPelaBarra;
         QString sqlProdutos; // the product rows the update reaches: code, description, stock
     };
     // DRAV: EST1 and ESTMEDIO, chosen by the feed's question; ZQ: EST_F only.

@@ -54,6 +54,14 @@ double ParaDecimal(const QString& text, const QLocale& locale) {
     return value;
 }
 
+double ParaDecimalEscrito(const QString& text) {
+    try {
+        return ParaDecimal(text, QLocale::c());
+    } catch (const ConversionError&) {
+        return ParaDecimal(text, QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+}
+
 QString TextoDecimalCurto(double value, const QLocale& locale) {
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);

@@ -16,6 +16,9 @@ public:
 qint64 ParaInteiro64(const QString& text);
 // Decimal number with the locale's decimal separator (no group separators).
 double ParaDecimal(const QString& text, const QLocale& locale);
+// A number a person wrote in a file, with either a comma or a point before its decimals (no
+// group separators), as people here write both.
+double ParaDecimalEscrito(const QString& text);
 // Shortest text of `value` with at most four decimals and the locale's separator: "1", "2,5".
 QString TextoDecimalCurto(double value, const QLocale& locale);
 

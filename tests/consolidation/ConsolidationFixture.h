@@ -27,7 +27,9 @@ protected:
         savedDrive_ = qgetenv("TRAVUNO_DRIVE_C");
         qputenv("TRAVUNO_DRIVE_C", drive_.path().toLocal8Bit());
         QDir().mkpath(drive_.path() + QStringLiteral("/Travuno"));
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        const QLocale virgula(QLocale::Portuguese, QLocale::Brazil);
+        QLocale::setDefault(virgula); // the widgets'
+        db.setLocale(virgula);        // the rows'
         QObject::connect(&station, &station::Station::backOfficeNamed, [this] { ++reconnects; });
     }
     void TearDown() override {

@@ -77,7 +77,7 @@ class CsvDataSet : public Station {};
 // whatever the station's decimal separator.
 TEST_F(CsvDataSet, DataSetRowsKeepTheirColumnsAndNumbers) {
     for (const QLocale& l : {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale::c()}) {
-        QLocale::setDefault(l);
+        db.setLocale(l);
         const QString t = countDb({"78912345|+|1.5", "7890000000017|-|2"});
         ASSERT_FALSE(db.ApontarContagem(t));
         db.TQProcessar.close();
@@ -160,6 +160,7 @@ namespace {
 // row that would not be applied with its reason.
 TEST(CsvPrevia, ProductsThenRowsNotAppliedWithTheirReasons) {
     PreviaAlimentacao p;
+    p.locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
     p.coluna = QStringLiteral("EST1");
     p.produtos.push_back({{"7890000000017", "0000078912345"},
                           "1001",

@@ -64,7 +64,9 @@ PageTest::PageTest()
 
 void PageTest::SetUp() {
     useBackOffice(backOffices().drav);
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QLocale virgula(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(virgula); // the widgets'
+    db.setLocale(virgula);        // the rows' and the entries'
     countDb = testdb::create(data::DatabaseKind::Count);
     db.DBTRAVUNO.setDatabaseName(countDb);
     db.DBTRAVUNO.connect();

@@ -170,6 +170,7 @@ TEST_F(StationTest, QuantitiesFollowTheLocale) {
     for (const LocaleCase& c : cases) {
         SCOPED_TRACE(c.text);
         QLocale::setDefault(QLocale(c.language, c.territory));
+        db.setLocale(QLocale(c.language, c.territory));
         boxes.shown.clear();
         scan(QLatin1String(c.text) + QStringLiteral("*7891000100103"));
         const QStringList all = counted();

@@ -24,20 +24,20 @@ namespace {
 // Values compared when a column is sorted: numbers as numbers, an empty stock below any.
 constexpr int kOrdem = Qt::UserRole;
 
-// A quantity read in the user's locale, as a number to sort by; one that is none sorts first.
-double quantidadeOrdenada(const QString& qtde) {
+// A quantity text written in `locale`, as a number to sort by; one that is none sorts first.
+double quantidadeOrdenada(const QString& qtde, const QLocale& locale) {
     try {
-        return ParaDecimal(qtde.trimmed(), QLocale());
+        return ParaDecimal(qtde.trimmed(), locale);
     } catch (const ConversionError&) {
         return 0;
     }
 }
 
-QVariant numero(double v, int role) {
+QVariant numero(double v, int role, const QLocale& locale) {
     if (role == kOrdem)
         return v;
     if (role == Qt::DisplayRole)
-        return TextoQuantidade(v, QLocale());
+        return TextoQuantidade(v, locale);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -53,8 +53,8 @@ QVariant texto(const QString& t, int role) {
 
 class PreviaDialog::ModeloProdutos : public QAbstractTableModel {
 public:
-    ModeloProdutos(const std::vector<ProdutoPrevisto>& p, QObject* parent)
-        : QAbstractTableModel(parent), p_(p) {}
+    ModeloProdutos(const PreviaAlimentacao& previa, QObject* parent)
+        : QAbstractTableModel(parent), p_(previa.produtos), locale_(previa.locale) {}
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(p_.size());
     }
@@ -87,27 +87,28 @@ public:
             if (!x.estoqueAtual)
                 return role == kOrdem ? QVariant(-std::numeric_limits<double>::infinity())
                                       : QVariant();
-            return numero(*x.estoqueAtual, role);
+            return numero(*x.estoqueAtual, role, locale_);
         case 4:
-            return numero(x.mais, role);
+            return numero(x.mais, role, locale_);
         case 5:
-            return numero(x.menos, role);
+            return numero(x.menos, role, locale_);
         case 6:
-            return numero(x.estoqueApos, role);
+            return numero(x.estoqueApos, role, locale_);
         case 7:
-            return numero(x.diferenca(), role);
+            return numero(x.diferenca(), role, locale_);
         }
         return {};
     }
 
 private:
     const std::vector<ProdutoPrevisto>& p_;
+    const QLocale locale_;
 };
 
 class PreviaDialog::ModeloNaoAplicadas : public QAbstractTableModel {
 public:
-    ModeloNaoAplicadas(const std::vector<LinhaNaoAplicada>& n, QObject* parent)
-        : QAbstractTableModel(parent), n_(n) {}
+    ModeloNaoAplicadas(const PreviaAlimentacao& previa, QObject* parent)
+        : QAbstractTableModel(parent), n_(previa.naoAplicadas), locale_(previa.locale) {}
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(n_.size());
     }
@@ -137,7 +138,7 @@ public:
             return texto(x.op, role);
         case 4:
             if (role == kOrdem)
-                return quantidadeOrdenada(x.qtde);
+                return quantidadeOrdenada(x.qtde, locale_);
             if (role == Qt::TextAlignmentRole)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             return texto(x.qtde, role);
@@ -151,6 +152,7 @@ public:
 
 private:
     const std::vector<LinhaNaoAplicada>& n_;
+    const QLocale locale_;
 };
 
 // Keeps the products whose difference is larger than the minimum typed.
@@ -208,14 +210,14 @@ PreviaDialog::PreviaDialog(PreviaAlimentacao previa, MessageBoxes& boxes, QWidge
         g->horizontalHeader()->setStretchLastSection(true);
         return g;
     };
-    produtos_ = new ModeloProdutos(previa_.produtos, this);
+    produtos_ = new ModeloProdutos(previa_, this);
     filtro_ = new FiltroDiferenca(previa_.produtos, this);
     filtro_->setSourceModel(produtos_);
     GridProdutos = grade("GridProdutos", filtro_);
     GridProdutos->sortByColumn(-1, Qt::AscendingOrder); // the feed's order until a title is clicked
     GridProdutos->setColumnWidth(0, 130);
     GridProdutos->setColumnWidth(2, 260);
-    naoAplicadas_ = new ModeloNaoAplicadas(previa_.naoAplicadas, this);
+    naoAplicadas_ = new ModeloNaoAplicadas(previa_, this);
     ordemNaoAplicadas_ = new QSortFilterProxyModel(this);
     ordemNaoAplicadas_->setSortRole(kOrdem);
     ordemNaoAplicadas_->setSourceModel(naoAplicadas_);
@@ -267,7 +269,7 @@ PreviaDialog::~PreviaDialog() = default;
 
 std::optional<double> PreviaDialog::minimo() const {
     bool ok = false;
-    const double v = QLocale().toDouble(EDDiferenca->text().trimmed(), &ok);
+    const double v = previa_.locale.toDouble(EDDiferenca->text().trimmed(), &ok);
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
