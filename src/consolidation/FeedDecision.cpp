@@ -52,8 +52,7 @@ std::vector<LinhaContagem> LerLinhasAlimentacao(data::TravunoData& db, const Bac
     for (const QStringList& l :
          LerLinhas(db.TQProcessar, SqlLinhasAlimentacao(tipo),
                    {QStringLiteral("CODIGOBARRA"), QStringLiteral("OP"), QStringLiteral("VQTDE")},
-                   {{QStringLiteral("desde"), QString::number(desde)},
-                    {QStringLiteral("ate"), QString::number(ate)}}))
+                   {{QStringLiteral("desde"), desde}, {QStringLiteral("ate"), ate}}))
         out.push_back({l[0], l[1], l[2]});
     return out;
 }

@@ -11,7 +11,7 @@ QString SqlLinhasAlimentacao(const BackOffice& tipo) {
 }
 
 std::vector<QStringList> LerLinhas(data::DataSet& ds, const QString& sql, const QStringList& campos,
-                                   const std::vector<std::pair<QString, QString>>& parametros) {
+                                   const std::vector<std::pair<QString, fb::Value>>& parametros) {
     ds.close();
     ds.setSql(sql);
     for (const auto& [nome, valor] : parametros)

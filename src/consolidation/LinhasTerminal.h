@@ -1,6 +1,7 @@
 #pragma once
 
 #include "consolidation/TerminalRegistry.h"
+#include "data/fb/Value.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,5 +25,6 @@ QString SqlLinhasAlimentacao(const BackOffice& tipo);
 // them) and kept apart from it, so a walk over them does not depend on the dataset staying open.
 // Each row holds the texts of `campos`, in that order; NULL reads as empty text. `parametros`
 // are bound by name.
-std::vector<QStringList> LerLinhas(data::DataSet& ds, const QString& sql, const QStringList& campos,
-                                   const std::vector<std::pair<QString, QString>>& parametros = {});
+std::vector<QStringList>
+LerLinhas(data::DataSet& ds, const QString& sql, const QStringList& campos,
+          const std::vector<std::pair<QString, fb::Value>>& parametros = {});

@@ -54,6 +54,15 @@ TEST(Conversao, ParaDecimalUsesTheLocaleSeparator) {
     }
 }
 
+// Values people write in Conf.ini: either separator, never a group separator.
+TEST(Conversao, ParaDecimalEscritoTakesEitherSeparator) {
+    for (const auto& [text, value] : {std::pair{"2,5", 2.5}, std::pair{" 2.5 ", 2.5},
+                                      std::pair{"3", 3.0}, std::pair{"-0,25", -0.25}})
+        EXPECT_DOUBLE_EQ(ParaDecimalEscrito(text), value) << text;
+    for (const char* text : {"1.000,5", "1,000.5", "", "dois", "2,5 s"})
+        EXPECT_THROW(ParaDecimalEscrito(text), ConversionError) << text;
+}
+
 TEST(Conversao, TextoDecimalCurto) {
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     const struct {
