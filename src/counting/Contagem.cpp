@@ -5,7 +5,7 @@
 
 void GravarContagem(data::TravunoData& db, const QString& codigobarra, const QString& op,
                     Quantidade qtde, const QString& desc,
-                    const std::function<void(const QString& nreg)>& tambem) {
+                    const std::function<void(qint64 nreg)>& tambem) {
     data::DataSet& t = db.TBContagem;
     data::RollbackGuard unidade(db.IBTransaction3); // the next entry starts clean
     t.close();
@@ -21,7 +21,7 @@ void GravarContagem(data::TravunoData& db, const QString& codigobarra, const QSt
     t.setParam(QStringLiteral("DESCRICAO"), desc.left(55));
     t.execSQL();
     if (tambem)
-        tambem(t.returnedField(QStringLiteral("NREG")).asString());
+        tambem(t.returnedField(QStringLiteral("NREG")).asInteger());
     try {
         unidade.commit();
     } catch (const data::ConnectionLost& e) {

@@ -27,7 +27,7 @@ public:
 // row's NREG.
 void GravarContagem(data::TravunoData& db, const QString& codigobarra, const QString& op,
                     Quantidade qtde, const QString& desc,
-                    const std::function<void(const QString& nreg)>& tambem = {});
+                    const std::function<void(qint64 nreg)>& tambem = {});
 
 // TQPesq with only the rows of one 13-digit code.
 void ListarCodigo(data::TravunoData& db, const QString& chave);

@@ -51,7 +51,7 @@ void Executar(data::DataSet& ds, const QString& sql, const data::NamedValues& pa
 void GravarSemDescricao(data::TravunoData& db, const QString& codigobarra, const QString& op,
                         Quantidade qtde) {
     CriarTabelaQuandoFalta(db);
-    GravarContagem(db, codigobarra, op, qtde, QString(), [&db](const QString& nreg) {
+    GravarContagem(db, codigobarra, op, qtde, QString(), [&db](qint64 nreg) {
         Executar(db.TBContagem,
                  QStringLiteral("insert into CONTAGEM_PENDENTE (NREG) values (:nreg)"),
                  {{QStringLiteral("nreg"), nreg}});
@@ -79,7 +79,7 @@ int CompletarDescricoes(data::TravunoData& db, const QString& caminhoDados,
                         const std::function<bool()>& parar) {
     if (!TemTabela(db))
         return 0;
-    QVector<QPair<QString, QString>> marcadas; // NREG, code ("" when the row is gone)
+    QVector<QPair<qint64, QString>> marcadas; // NREG, code ("" when the row is gone)
     {
         data::DataSet& lista = db.TQPesq;
         lista.close();
@@ -87,7 +87,7 @@ int CompletarDescricoes(data::TravunoData& db, const QString& caminhoDados,
                                     "join CONTAGEM c on c.NREG = p.NREG order by p.NREG"));
         lista.open();
         for (; !lista.eof(); lista.next())
-            marcadas.append({lista.fieldByName(QStringLiteral("NREG")).asString(),
+            marcadas.append({lista.fieldByName(QStringLiteral("NREG")).asInteger(),
                              lista.fieldByName(QStringLiteral("CODIGOBARRA")).asString()});
         lista.close();
         db.Transaction.commit();

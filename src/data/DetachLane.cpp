@@ -2,9 +2,11 @@
 
 namespace data {
 
-DetachLane::DetachLane() : thread_([this] { run(); }) {}
+DetachLane::DetachLane() = default;
 
 DetachLane::~DetachLane() {
+    if (!thread_.joinable())
+        return; // nothing was ever posted
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -17,6 +19,10 @@ void DetachLane::post(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
+        // Started with its first job: a set of connections that never lets one go (a background
+        // try, a test) costs no thread.
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
     }
     changed_.notify_all();
 }

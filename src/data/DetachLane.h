@@ -14,7 +14,7 @@ namespace data {
 // the lane from the moment it is posted: the thread that posted it never uses it again.
 class DetachLane {
 public:
-    DetachLane();
+    DetachLane(); // the thread starts with the first job
     // Runs every job still waiting, then ends the thread.
     ~DetachLane();
     DetachLane(const DetachLane&) = delete;
