@@ -73,6 +73,11 @@ void Pintar(QWidget* w, const QColor& cor) {
     w->setPalette(p);
 }
 
+// The captions beside the entry's fields.
+QFont FonteRotulo() {
+    return Fonte(15, true);
+}
+
 QLabel* Rotulo(const char* nome, const QString& texto, QWidget* pai, const QRect& onde,
                const QFont& fonte) {
     auto* l = new QLabel(texto, pai);
@@ -150,32 +155,47 @@ public:
 
 } // namespace
 
+// The controls are made in their tab order.
 CountingPage::CountingPage(StationContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("TabSheet1"));
-    const QFont rotulo = Fonte(15, true);
+    construirEntrada();
+    construirPainelQuantidade();
+    construirPainelErro();
+    construirListaContados();
+    construirPesquisaContado();
+    construirPesquisaNome();
+    construirRetaguarda();
+    ligarEventos();
+}
 
+// The product line, and the barcode field with its check digit.
+void CountingPage::construirEntrada() {
     Label11 = Rotulo("Label11", QStringLiteral("_"), this, {16, 8, 606, 32}, Fonte(18, true));
     Pintar(Label11, kNavy);
-    Label1 = Rotulo("Label1", QStringLiteral("Cód. Barra:"), this, {8, 48, 112, 45}, rotulo);
+    Label1 = Rotulo("Label1", QStringLiteral("Cód. Barra:"), this, {8, 48, 112, 45}, FonteRotulo());
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     EDCodigoBarra = Campo(new CampoCodigo(this), "EDCodigoBarra", {125, 48, 420, 45});
     ForcarMaiusculas(EDCodigoBarra);
     Label4 = Rotulo("Label4", QStringLiteral("-"), this, {551, 48, 16, 45}, Fonte(32, true));
     Label61 = Rotulo("Label61", QStringLiteral("0"), this, {569, 48, 44, 45}, Fonte(32, true));
     Pintar(Label61, kNavy);
+}
 
-    // Sign and quantity of the entry: shown, never focused.
+// Sign and quantity of the entry: shown, never focused.
+void CountingPage::construirPainelQuantidade() {
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFrameShape(QFrame::StyledPanel);
     Panel2->setGeometry(125, 101, 420, 59);
-    Label3 = Rotulo("Label3", QStringLiteral("OP:"), Panel2, {8, 7, 40, 45}, rotulo);
+    Label3 = Rotulo("Label3", QStringLiteral("OP:"), Panel2, {8, 7, 40, 45}, FonteRotulo());
     EDOp = Campo(new QLineEdit(Panel2), "EDOp", {48, 7, 64, 45});
-    Label2 = Rotulo("Label2", QStringLiteral("Qtde:"), Panel2, {128, 7, 56, 45}, rotulo);
+    Label2 = Rotulo("Label2", QStringLiteral("Qtde:"), Panel2, {128, 7, 56, 45}, FonteRotulo());
     EDQtde = Campo(new QLineEdit(Panel2), "EDQtde", {186, 7, 226, 45});
     Panel2->setEnabled(false);
+}
 
-    // Error panel of a rejected entry.
+// Error panel of a rejected entry.
+void CountingPage::construirPainelErro() {
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::Box);
@@ -190,9 +210,12 @@ CountingPage::CountingPage(StationContext& ctx, QWidget* parent) : QWidget(paren
     Button2 = new QPushButton(QStringLiteral("Ok"), Panel1);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(194, 94, 100, 34);
-    Button2->setFont(rotulo);
+    Button2->setFont(FonteRotulo());
     Panel1->hide();
+}
 
+// The counted rows, placed by resizeEvent.
+void CountingPage::construirListaContados() {
     Label16 = Rotulo("Label16", QStringLiteral("F5 - Pesquisa produto já contado"), this,
                      {125, 322, 420, 22}, Fonte(14, true));
 
@@ -207,7 +230,10 @@ CountingPage::CountingPage(StationContext& ctx, QWidget* parent) : QWidget(paren
     DSPesq->attach(DBGrid1);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setItemDelegate(new CelulaSimples(DBGrid1));
+}
 
+// The search of an already counted code (F5), hidden until asked for.
+void CountingPage::construirPesquisaContado() {
     GroupBox5 = new QGroupBox(QStringLiteral("Pesquisar Produto"), this);
     GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
     GroupBox5->setGeometry(125, 350, 488, 110);
@@ -215,8 +241,10 @@ CountingPage::CountingPage(StationContext& ctx, QWidget* parent) : QWidget(paren
                      {12, 24, 460, 22}, Fonte(14, false));
     EdPesqBarra = Campo(new QLineEdit(GroupBox5), "EdPesqBarra", {12, 50, 300, 45});
     GroupBox5->hide();
+}
 
-    // Results of a search by name, over the page just below the barcode field.
+// Results of a search by name, over the page just below the barcode field.
+void CountingPage::construirPesquisaNome() {
     DBGrid6 = new QTableView(this);
     DBGrid6->setObjectName(QStringLiteral("DBGrid6"));
     DBGrid6->setGeometry(125, 97, 625, 355);
@@ -230,7 +258,10 @@ CountingPage::CountingPage(StationContext& ctx, QWidget* parent) : QWidget(paren
     DBGrid6->setItemDelegate(new CelulaSimples(DBGrid6));
     DBGrid6->installEventFilter(this);
     DBGrid6->hide();
+}
 
+// The back office's state line, and the tries that bring it back.
+void CountingPage::construirRetaguarda() {
     LabelRetaguarda =
         Rotulo("LabelRetaguarda", QString(), this, {16, 468, 606, 28}, Fonte(16, true));
     LabelRetaguarda->hide();
@@ -242,7 +273,9 @@ CountingPage::CountingPage(StationContext& ctx, QWidget* parent) : QWidget(paren
             ProcurarRetaguarda();
         MostrarRetaguarda();
     });
+}
 
+void CountingPage::ligarEventos() {
     FocusEvents::install(
         EDCodigoBarra, [this] { EDCodigoBarraEnter(); }, [this] { EDCodigoBarraExit(); });
     FocusEvents::install(EdPesqBarra, nullptr, [this] { EdPesqBarraExit(); });
@@ -314,8 +347,14 @@ void CountingPage::FocarEntrada() {
 
 // Shows what the entry came to and puts the focus where the next scan goes.
 void CountingPage::Mostrar(const ResultadoEntrada& r) {
-    using Tipo = ResultadoEntrada::Tipo;
     Pintar(Label11, Qt::blue);
+    MostrarLeitura(r);
+    MostrarGravacao(r);
+    MostrarDesfecho(r);
+}
+
+// The entry's parts as they were read: code, sign, quantity, check digit; the grid of a search.
+void CountingPage::MostrarLeitura(const ResultadoEntrada& r) {
     if (EDCodigoBarra->text() != r.texto)
         EDCodigoBarra->setText(r.texto);
     if (r.op)
@@ -326,6 +365,10 @@ void CountingPage::Mostrar(const ResultadoEntrada& r) {
         Label61->setText(*r.digito);
     if (r.grade)
         MostrarGrade();
+}
+
+// The product of a stored row, or why it has none; the error of one not stored.
+void CountingPage::MostrarGravacao(const ResultadoEntrada& r) {
     if (r.gravacao && r.semRetaguarda) {
         // Not a code the back office lacks: it was not asked.
         Label11->setText(kGravadaSemDescricao);
@@ -346,20 +389,16 @@ void CountingPage::Mostrar(const ResultadoEntrada& r) {
         if (!r.gravada)
             ErroAoGravar();
     }
+}
 
+// The message the entry ends with, and where the focus goes.
+void CountingPage::MostrarDesfecho(const ResultadoEntrada& r) {
+    using Tipo = ResultadoEntrada::Tipo;
     switch (r.tipo) {
     case Tipo::Vazia:
         return;
     case Tipo::Nome:
-        if (r.semRetaguarda) {
-            // No search: the word stays in the field for when the back office is back.
-            Pintar(Label11, Qt::red);
-            Label11->setText(r.mensagem);
-            ctx_.alarm.play();
-            EDCodigoBarra->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        Label11->setText(r.produto);
+        MostrarBuscaNome(r);
         return;
     case Tipo::Rejeitada:
         Rejeitar(r.mensagem);
@@ -380,10 +419,28 @@ void CountingPage::Mostrar(const ResultadoEntrada& r) {
     case Tipo::Registrada:
         break;
     }
+    MostrarRegistrada(r.mensagem);
+}
+
+// A word typed for a search by name: the first product found, or why there was no search.
+void CountingPage::MostrarBuscaNome(const ResultadoEntrada& r) {
+    if (r.semRetaguarda) {
+        // No search: the word stays in the field for when the back office is back.
+        Pintar(Label11, Qt::red);
+        Label11->setText(r.mensagem);
+        ctx_.alarm.play();
+        EDCodigoBarra->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    Label11->setText(r.produto);
+}
+
+// A stored entry: the field is emptied for the next scan, and any warning shown.
+void CountingPage::MostrarRegistrada(const QString& mensagem) {
     LimparEntrada();
-    if (!r.mensagem.isEmpty()) {
+    if (!mensagem.isEmpty()) {
         // stored all the same: the field is emptied first, so no second Enter stores it again
-        ctx_.boxes.error(r.mensagem);
+        ctx_.boxes.error(mensagem);
         FocarEntrada();
         return;
     }

@@ -49,7 +49,21 @@ private:
     void DBGrid6KeyPress(QChar key);
     void DBGrid6KeyUp(int key);
 
+    void construirEntrada();
+    void construirPainelQuantidade();
+    void construirPainelErro();
+    void construirListaContados();
+    void construirPesquisaContado();
+    void construirPesquisaNome();
+    void construirRetaguarda();
+    void ligarEventos();
+
     void Mostrar(const ResultadoEntrada& r);
+    void MostrarLeitura(const ResultadoEntrada& r);
+    void MostrarGravacao(const ResultadoEntrada& r);
+    void MostrarDesfecho(const ResultadoEntrada& r);
+    void MostrarBuscaNome(const ResultadoEntrada& r);
+    void MostrarRegistrada(const QString& mensagem);
     void Rejeitar(const QString& mensagem);
     void LimparEntrada();
     void MostrarGrade();

@@ -49,6 +49,26 @@ QVariant texto(const QString& t, int role) {
     return {};
 }
 
+QTableView* grade(const char* nome, QAbstractItemModel* m) {
+    auto* g = new QTableView;
+    g->setObjectName(QLatin1String(nome));
+    g->setModel(m);
+    g->setSortingEnabled(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setAlternatingRowColors(true);
+    g->verticalHeader()->setVisible(false);
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+QGroupBox* secao(const QString& titulo, QWidget* conteudo) {
+    auto* s = new QGroupBox(titulo);
+    (new QVBoxLayout(s))->addWidget(conteudo);
+    return s;
+}
+
 } // namespace
 
 class PreviaDialog::ModeloProdutos : public QAbstractTableModel {
@@ -188,6 +208,24 @@ PreviaDialog::PreviaDialog(PreviaAlimentacao previa, MessageBoxes& boxes, QWidge
     LabelResumo = new QLabel;
     LabelResumo->setObjectName(QStringLiteral("LabelResumo"));
     LabelResumo->setWordWrap(true);
+    QBoxLayout* filtroLinha = construirFiltro();
+    QWidget* secoes = construirSecoes();
+    QBoxLayout* botoes = construirBotoes();
+
+    // The controls join the window, and its tab order, in the order they are laid out here.
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(LabelResumo);
+    tudo->addLayout(filtroLinha);
+    tudo->addWidget(secoes, 1);
+    tudo->addLayout(botoes);
+    resize(1000, 640);
+
+    ligarEventos();
+    atualizarResumo();
+}
+
+// "Only differences larger than", with its field.
+QBoxLayout* PreviaDialog::construirFiltro() {
     auto* rotuloFiltro = new QLabel(QStringLiteral("Somente diferenças maiores que"));
     EDDiferenca = new QLineEdit;
     EDDiferenca->setObjectName(QStringLiteral("EDDiferenca"));
@@ -197,19 +235,15 @@ PreviaDialog::PreviaDialog(PreviaAlimentacao previa, MessageBoxes& boxes, QWidge
     EDDiferenca->setValidator(validador);
     rotuloFiltro->setBuddy(EDDiferenca);
 
-    auto grade = [](const char* nome, QAbstractItemModel* m) {
-        auto* g = new QTableView;
-        g->setObjectName(QLatin1String(nome));
-        g->setModel(m);
-        g->setSortingEnabled(true);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setAlternatingRowColors(true);
-        g->verticalHeader()->setVisible(false);
-        g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
-        g->horizontalHeader()->setStretchLastSection(true);
-        return g;
-    };
+    auto* filtroLinha = new QHBoxLayout;
+    filtroLinha->addWidget(rotuloFiltro);
+    filtroLinha->addWidget(EDDiferenca);
+    filtroLinha->addStretch();
+    return filtroLinha;
+}
+
+// The products over the rows not applied, each grid in its own titled section.
+QWidget* PreviaDialog::construirSecoes() {
     produtos_ = new ModeloProdutos(previa_, this);
     filtro_ = new FiltroDiferenca(previa_.produtos, this);
     filtro_->setSourceModel(produtos_);
@@ -226,43 +260,34 @@ PreviaDialog::PreviaDialog(PreviaAlimentacao previa, MessageBoxes& boxes, QWidge
     GridNaoAplicadas->setColumnWidth(0, 230);
     GridNaoAplicadas->setColumnWidth(2, 130);
 
+    auto* secoes = new QSplitter(Qt::Vertical);
+    secoes->addWidget(secao(QStringLiteral("Produtos que seriam alterados"), GridProdutos));
+    secoes->addWidget(secao(QStringLiteral("Linhas que não seriam aplicadas"), GridNaoAplicadas));
+    secoes->setStretchFactor(0, 3);
+    secoes->setStretchFactor(1, 1);
+    return secoes;
+}
+
+QBoxLayout* PreviaDialog::construirBotoes() {
     BTExportar = new QPushButton(QStringLiteral("Exportar"));
     BTExportar->setObjectName(QStringLiteral("BTExportar"));
     BTFechar = new QPushButton(QStringLiteral("Fechar"));
     BTFechar->setObjectName(QStringLiteral("BTFechar"));
 
-    auto* secaoProdutos = new QGroupBox(QStringLiteral("Produtos que seriam alterados"));
-    (new QVBoxLayout(secaoProdutos))->addWidget(GridProdutos);
-    auto* secaoNao = new QGroupBox(QStringLiteral("Linhas que não seriam aplicadas"));
-    (new QVBoxLayout(secaoNao))->addWidget(GridNaoAplicadas);
-    auto* secoes = new QSplitter(Qt::Vertical);
-    secoes->addWidget(secaoProdutos);
-    secoes->addWidget(secaoNao);
-    secoes->setStretchFactor(0, 3);
-    secoes->setStretchFactor(1, 1);
-
-    auto* filtroLinha = new QHBoxLayout;
-    filtroLinha->addWidget(rotuloFiltro);
-    filtroLinha->addWidget(EDDiferenca);
-    filtroLinha->addStretch();
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(BTExportar);
     botoes->addWidget(BTFechar);
-    auto* tudo = new QVBoxLayout(this);
-    tudo->addWidget(LabelResumo);
-    tudo->addLayout(filtroLinha);
-    tudo->addWidget(secoes, 1);
-    tudo->addLayout(botoes);
-    resize(1000, 640);
+    return botoes;
+}
 
+void PreviaDialog::ligarEventos() {
     connect(EDDiferenca, &QLineEdit::textChanged, this, [this] {
         filtro_->setMinimo(minimo());
         atualizarResumo();
     });
     connect(BTExportar, &QPushButton::clicked, this, &PreviaDialog::BTExportarClick);
     connect(BTFechar, &QPushButton::clicked, this, &QDialog::close);
-    atualizarResumo();
 }
 
 PreviaDialog::~PreviaDialog() = default;

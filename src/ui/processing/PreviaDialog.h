@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class MessageBoxes;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,10 @@ private:
     class ModeloNaoAplicadas;
     class FiltroDiferenca;
     void atualizarResumo();
+    QBoxLayout* construirFiltro();
+    QWidget* construirSecoes();
+    QBoxLayout* construirBotoes();
+    void ligarEventos();
 
     // Controls, under the object names by which whatever drives the window finds them.
     QLabel* LabelResumo = nullptr;

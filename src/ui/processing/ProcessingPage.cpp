@@ -59,6 +59,65 @@ public:
     }
 };
 
+// Controls are made without a parent: each joins the page, and its tab order, where the layout
+// that places it does.
+template <typename W> W* named(W* w, const char* name) {
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel* label(const char* name, const QString& text) {
+    return named(new QLabel(text), name);
+}
+
+// Names and references are kept in upper case; paths keep what is typed, since file names on
+// this system tell case apart.
+QLineEdit* edit(const char* name) {
+    auto* e = named(new QLineEdit, name);
+    e->setValidator(new MaiusculasValidator(e));
+    return e;
+}
+
+QLineEdit* pathEdit(const char* name) {
+    return named(new QLineEdit, name);
+}
+
+QPushButton* button(const char* name, const QString& text) {
+    return named(new QPushButton(text), name);
+}
+
+QTableView* grid(const char* name) {
+    auto* g = named(new QTableView, name);
+    g->horizontalHeader()->setVisible(false);
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+// A registry's page: its fields with their labels, then its two buttons, then its list.
+void form(QWidget* page, std::initializer_list<std::pair<QLabel*, QLineEdit*>> rows,
+          QPushButton* add, QPushButton* remove, QTableView* list) {
+    auto* g = new QGridLayout(page);
+    int r = 0;
+    for (auto [l, e] : rows) {
+        l->setBuddy(e);
+        g->addWidget(l, r, 0);
+        g->addWidget(e, r++, 1);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    g->addLayout(buttons, r++, 0, 1, 2);
+    g->addWidget(list, r, 0, 1, 2);
+    g->setRowStretch(r, 1);
+}
+
+void bold(QLabel* l) {
+    QFont negrito = l->font();
+    negrito.setBold(true);
+    l->setFont(negrito);
+}
+
 } // namespace
 
 // Marks the page busy for the length of a run, whatever way the run ends.
@@ -83,54 +142,40 @@ ProcessingPage::ProcessingPage(StationContext& ctx, QWidget* parent) : QWidget(p
 }
 
 void ProcessingPage::construirLayout() {
-    auto named = [](auto* w, const char* name) {
-        w->setObjectName(QLatin1String(name));
-        return w;
-    };
-    auto label = [&](const char* name, const QString& text, QWidget* parent = nullptr) {
-        return named(new QLabel(text, parent), name);
-    };
-    // Names and references are kept in upper case; paths keep what is typed, since file names
-    // on this system tell case apart.
-    auto edit = [&](const char* name) {
-        auto* e = named(new QLineEdit, name);
-        e->setValidator(new MaiusculasValidator(e));
-        return e;
-    };
-    auto pathEdit = [&](const char* name) { return named(new QLineEdit, name); };
-    auto button = [&](const char* name, const QString& text) {
-        return named(new QPushButton(text), name);
-    };
-    auto grid = [&](const char* name) {
-        auto* g = named(new QTableView, name);
-        g->horizontalHeader()->setVisible(false);
-        g->horizontalHeader()->setStretchLastSection(true);
-        return g;
-    };
-    auto form = [](QWidget* page, std::initializer_list<std::pair<QLabel*, QLineEdit*>> rows,
-                   QPushButton* add, QPushButton* remove, QTableView* list) {
-        auto* g = new QGridLayout(page);
-        int r = 0;
-        for (auto [l, e] : rows) {
-            l->setBuddy(e);
-            g->addWidget(l, r, 0);
-            g->addWidget(e, r++, 1);
-        }
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(add);
-        buttons->addWidget(remove);
-        g->addLayout(buttons, r++, 0, 1, 2);
-        g->addWidget(list, r, 0, 1, 2);
-        g->setRowStretch(r, 1);
-    };
+    construirAbasTerminais();
+    QBoxLayout* comandos = construirComandos();
+    Label12 = label("Label12", QStringLiteral("Caminho_Dados"));
+    bold(Label12);
+    QGroupBox* checklist = construirChecklist();
+    Progresso = named(new QProgressBar, "Progresso");
+    Progresso->setTextVisible(true);
+    progresso(0, 0, 0, 0);
+    QBoxLayout* baixo = construirResultados();
+    ligarModelos();
 
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(PageControl2, 3);
+    topo->addWidget(checklist, 1);
+
+    auto* pagina = new QVBoxLayout(this);
+    pagina->addWidget(Label12);
+    pagina->addLayout(topo, 2);
+    pagina->addLayout(comandos);
+    pagina->addWidget(Progresso);
+    pagina->addLayout(baixo, 3);
+}
+
+void ProcessingPage::construirAbasTerminais() {
     PageControl2 = named(new QTabWidget, "PageControl2");
     TabSheet3 = named(new QWidget, "TabSheet3");
     TabSheet4 = named(new QWidget, "TabSheet4");
     PageControl2->addTab(TabSheet3, QStringLiteral("DRAV"));
     PageControl2->addTab(TabSheet4, QStringLiteral("ZQ"));
+    construirPaginaDrav();
+    construirPaginaZq();
+}
 
+void ProcessingPage::construirPaginaDrav() {
     Label6 = label("Label6", QStringLiteral("Nome Terminal:"));
     Edit1 = edit("Edit1");
     Label7 = label("Label7", QStringLiteral("Caminho do arquivo de travuno:"));
@@ -142,7 +187,9 @@ void ProcessingPage::construirLayout() {
     Button3 = button("Button3", QStringLiteral("Remover"));
     form(TabSheet3, {{Label6, Edit1}, {Label7, Edit2}, {Label34, Edit12}}, BTAdicionar, Button3,
          DBGrid2);
+}
 
+void ProcessingPage::construirPaginaZq() {
     Label17 = label("Label17", QStringLiteral("Dono Notebook"));
     EDNomeTerminal = edit("EDNomeTerminal");
     Label18 = label("Label18", QStringLiteral("Caminho do arquivo de travuno:"));
@@ -154,23 +201,34 @@ void ProcessingPage::construirLayout() {
     Button7 = button("Button7", QStringLiteral("Remover"));
     form(TabSheet4, {{Label17, EDNomeTerminal}, {Label18, EDCaminho}, {Label19, EDOperado}},
          Button5, Button7, DBGrid5);
+}
 
+// The row of commands over the results: the runs, then the search across terminals.
+QBoxLayout* ProcessingPage::construirComandos() {
     BTVisalizar = button("BTVisalizar", QStringLiteral("Visualizar Travuno "));
     Button4 = button("Button4", QStringLiteral("Alimentar Estoque"));
-    DBGrid3 = named(new QTableView, "DBGrid3");
-    DBGrid3->horizontalHeader()->setDefaultSectionSize(140);
-    DBGrid3->horizontalHeader()->setStretchLastSection(true);
-    Memo2 = named(new QPlainTextEdit, "Memo2");
-    Memo2->setReadOnly(true);
+    BTConferirEstoque = button("BTConferirEstoque", QStringLiteral("Conferir Estoque"));
+    BTConferirEstoque->setToolTip(QStringLiteral(
+        "Mostra o que \"Alimentar Estoque\" faria, produto por produto, sem gravar"));
+    BTExportar = button("BTExportar", QStringLiteral("Exportar"));
+    BTExportar->setToolTip(QStringLiteral("Salva as linhas da grade como planilha (Excel ou CSV)"));
     Edit9 = named(new QLineEdit, "Edit9");
     Edit9->setMaximumWidth(220);
     Button10 = button("Button10", QStringLiteral("Buscar"));
-    Label12 = label("Label12", QStringLiteral("Caminho_Dados"));
-    QFont negrito = Label12->font();
-    negrito.setBold(true);
-    Label12->setFont(negrito);
-    Label20 = label("Label20", QStringLiteral("Código de barra não encontrado na base do DRAV:"));
-    Label21 = label("Label21", QStringLiteral("0"));
+
+    auto* comandos = new QHBoxLayout;
+    comandos->addWidget(BTVisalizar);
+    comandos->addWidget(Button4);
+    comandos->addWidget(BTConferirEstoque);
+    comandos->addWidget(BTExportar);
+    comandos->addStretch();
+    comandos->addWidget(Edit9);
+    comandos->addWidget(Button10);
+    return comandos;
+}
+
+// The steps of a count's close, in their order, with the backup's button beside the first.
+QGroupBox* ProcessingPage::construirChecklist() {
     Label22 = label("Label22", QStringLiteral("1 - Fazer BACKUP"));
     Label23 =
         label("Label23", QStringLiteral("2 - Zerar Estoque ( depois fechar o travuno e o drav)"));
@@ -179,19 +237,50 @@ void ProcessingPage::construirLayout() {
     Label26 = label("Label26", QStringLiteral("4 - Visualizar Travuno"));
     Label27 = label("Label27", QStringLiteral("5 - Alimentar Estoque"));
     for (QLabel* l : {Label22, Label23, Label24, Label26, Label27})
-        l->setFont(negrito);
+        bold(l);
     BTFazerBackup = button("BTFazerBackup", QStringLiteral("Fazer Backup"));
     LabelBackup = label("LabelBackup", QString());
     LabelBackup->setWordWrap(true);
-    BTExportar = button("BTExportar", QStringLiteral("Exportar"));
-    BTExportar->setToolTip(QStringLiteral("Salva as linhas da grade como planilha (Excel ou CSV)"));
-    BTConferirEstoque = button("BTConferirEstoque", QStringLiteral("Conferir Estoque"));
-    BTConferirEstoque->setToolTip(QStringLiteral(
-        "Mostra o que \"Alimentar Estoque\" faria, produto por produto, sem gravar"));
-    Progresso = named(new QProgressBar, "Progresso");
-    Progresso->setTextVisible(true);
-    progresso(0, 0, 0, 0);
 
+    auto* checklist = new QGroupBox;
+    auto* passos = new QVBoxLayout(checklist);
+    auto* backup = new QHBoxLayout;
+    backup->addWidget(Label22);
+    backup->addWidget(BTFazerBackup);
+    backup->addStretch();
+    passos->addLayout(backup);
+    for (QLabel* l : {Label23, Label24, Label25, Label26, Label27})
+        passos->addWidget(l);
+    Label25->setIndent(16);
+    passos->addWidget(LabelBackup);
+    passos->addStretch();
+    return checklist;
+}
+
+// The rows of a run beside the barcodes the back office lacks.
+QBoxLayout* ProcessingPage::construirResultados() {
+    DBGrid3 = named(new QTableView, "DBGrid3");
+    DBGrid3->horizontalHeader()->setDefaultSectionSize(140);
+    DBGrid3->horizontalHeader()->setStretchLastSection(true);
+    Memo2 = named(new QPlainTextEdit, "Memo2");
+    Memo2->setReadOnly(true);
+    Label20 = label("Label20", QStringLiteral("Código de barra não encontrado na base do DRAV:"));
+    Label21 = label("Label21", QStringLiteral("0"));
+
+    auto* naoEncontrados = new QVBoxLayout;
+    auto* titulo = new QHBoxLayout;
+    titulo->addWidget(Label20, 1);
+    titulo->addWidget(Label21);
+    naoEncontrados->addLayout(titulo);
+    naoEncontrados->addWidget(Memo2, 1);
+
+    auto* baixo = new QHBoxLayout;
+    baixo->addWidget(DBGrid3, 3);
+    baixo->addLayout(naoEncontrados, 1);
+    return baixo;
+}
+
+void ProcessingPage::ligarModelos() {
     DSTer_Travuno = new DataSetModel(ctx_.db.TBTer_Travuno,
                                      {{QStringLiteral("CAMPO2")},
                                       {QStringLiteral("CAMPO7"), 400},
@@ -206,50 +295,6 @@ void ProcessingPage::construirLayout() {
     DSTer_Travuno->attach(DBGrid2);
     DSTerminal->attach(DBGrid5);
     DSProcessar->attach(DBGrid3);
-
-    auto* checklist = new QGroupBox;
-    auto* passos = new QVBoxLayout(checklist);
-    auto* backup = new QHBoxLayout;
-    backup->addWidget(Label22);
-    backup->addWidget(BTFazerBackup);
-    backup->addStretch();
-    passos->addLayout(backup);
-    for (QLabel* l : {Label23, Label24, Label25, Label26, Label27})
-        passos->addWidget(l);
-    Label25->setIndent(16);
-    passos->addWidget(LabelBackup);
-    passos->addStretch();
-
-    auto* topo = new QHBoxLayout;
-    topo->addWidget(PageControl2, 3);
-    topo->addWidget(checklist, 1);
-
-    auto* comandos = new QHBoxLayout;
-    comandos->addWidget(BTVisalizar);
-    comandos->addWidget(Button4);
-    comandos->addWidget(BTConferirEstoque);
-    comandos->addWidget(BTExportar);
-    comandos->addStretch();
-    comandos->addWidget(Edit9);
-    comandos->addWidget(Button10);
-
-    auto* naoEncontrados = new QVBoxLayout;
-    auto* titulo = new QHBoxLayout;
-    titulo->addWidget(Label20, 1);
-    titulo->addWidget(Label21);
-    naoEncontrados->addLayout(titulo);
-    naoEncontrados->addWidget(Memo2, 1);
-
-    auto* baixo = new QHBoxLayout;
-    baixo->addWidget(DBGrid3, 3);
-    baixo->addLayout(naoEncontrados, 1);
-
-    auto* pagina = new QVBoxLayout(this);
-    pagina->addWidget(Label12);
-    pagina->addLayout(topo, 2);
-    pagina->addLayout(comandos);
-    pagina->addWidget(Progresso);
-    pagina->addLayout(baixo, 3);
 }
 
 void ProcessingPage::ligarEventos() {

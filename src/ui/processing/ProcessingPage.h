@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QBoxLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -63,6 +65,13 @@ private:
     class Ocupado;
     void setBusy(bool busy);
     void construirLayout();
+    void construirAbasTerminais();
+    void construirPaginaDrav();
+    void construirPaginaZq();
+    QBoxLayout* construirComandos();
+    QGroupBox* construirChecklist();
+    QBoxLayout* construirResultados();
+    void ligarModelos();
     void ligarEventos();
     const BackOffice& pagina() const; // the registry whose tab is shown
     void adicionar(const BackOffice& tipo, QLineEdit* primeiro, QLineEdit* caminho,
