@@ -137,38 +137,40 @@ QString NomeBackup(const QString& banco, const QDateTime& quando) {
     return base + quando.toString(QStringLiteral("_yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".fbk");
 }
 
-ResultadoBackup FazerBackup(const QString& banco, const fb::ConnectParams& login,
-                            const PastaBackup& pasta, const QDateTime& quando,
-                            const std::function<void(qint64 bytes)>& progresso) {
+namespace {
+
+void prepararPasta(const PastaBackup& pasta) {
     if (!QDir().mkpath(pasta.local) || !QFileInfo(pasta.local).isDir())
         throw ErroBackup(
             QStringLiteral("Não foi possível usar a pasta de backup\r%1").arg(pasta.exibida));
+}
 
-    // A free name, and its temporary file created here and now (never an existing one).
-    const QString base = NomeBackup(banco, quando);
-    QString nome;
-    int indice = 0;
-    std::unique_ptr<Parcial> parcial;
-    while (!parcial) {
+// The temporary file of the first free name from suffix `indice` on, created here and now
+// (never an existing one); `indice` and `nome` are left at the name it took.
+std::unique_ptr<Parcial> reservarParcial(const PastaBackup& pasta, const QString& base, int& indice,
+                                         QString& nome) {
+    for (;;) {
         nome = nomeComSufixo(base, ++indice);
         if (existe(pasta, nome) || existe(pasta, nome + kParcial))
             continue;
         auto p = std::make_unique<Parcial>(juntar(pasta.local, nome + kParcial));
-        if (p->arquivo().open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            parcial = std::move(p);
-        } else if (!p->arquivo().exists()) {
+        if (p->arquivo().open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return p;
+        if (!p->arquivo().exists()) {
             const QString erro = p->arquivo().errorString();
             p->entregue(); // nothing was created
             throw ErroBackup(
                 QStringLiteral("Não foi possível criar o arquivo de backup em\r%1\r\r%2")
                     .arg(pasta.exibida, erro));
-        } else {
-            p->entregue(); // someone else's file, just made
         }
+        p->entregue(); // someone else's file, just made
     }
-    QFile& f = parcial->arquivo();
-    const QString exibido = juntar(pasta.exibida, nome);
+}
 
+// Streams the server's backup of `banco` into `f`; returns the bytes written.
+qint64 receberDoServidor(const QString& banco, const fb::ConnectParams& login, QFile& f,
+                         const QString& exibido,
+                         const std::function<void(qint64 bytes)>& progresso) {
     const DatabaseLocation onde = locateDatabase(banco);
     const QString servico = onde.server.isEmpty() ? QStringLiteral("service_mgr")
                                                   : onde.server + QStringLiteral(":service_mgr");
@@ -196,6 +198,11 @@ ResultadoBackup FazerBackup(const QString& banco, const fb::ConnectParams& login
     } catch (const fb::FbError& e) {
         falhaServidor(banco, e);
     }
+    return bytes;
+}
+
+// An empty stream is a failed backup even when the server reported none.
+void fecharRecebido(const QString& banco, QFile& f, qint64 bytes, const QString& exibido) {
     if (bytes == 0)
         throw ErroBackup(QStringLiteral("Não foi possível fazer o backup do banco de dados\r%1\r\r"
                                         "O servidor não enviou nenhum dado.")
@@ -204,21 +211,41 @@ ResultadoBackup FazerBackup(const QString& banco, const fb::ConnectParams& login
         throw ErroBackup(QStringLiteral("Não foi possível gravar o arquivo de backup\r%1\r\r%2")
                              .arg(exibido + kParcial, f.errorString()));
     f.close();
+}
 
-    // QFile::rename never replaces an existing file: a name taken meanwhile moves on to the next.
+// QFile::rename never replaces an existing file: a name taken meanwhile moves on to the next.
+ResultadoBackup darNomeFinal(const PastaBackup& pasta, const QString& base, int indice,
+                             Parcial& parcial, qint64 bytes) {
+    QFile& f = parcial.arquivo();
     for (;; ++indice) {
         const QString candidato = nomeComSufixo(base, indice);
         if (existe(pasta, candidato))
             continue;
         const QString destino = juntar(pasta.local, candidato);
         if (f.rename(destino)) {
-            parcial->entregue();
+            parcial.entregue();
             return {juntar(pasta.exibida, candidato), destino, bytes};
         }
         if (!QFileInfo::exists(destino))
             throw ErroBackup(QStringLiteral("Não foi possível dar o nome final ao backup\r%1\r\r%2")
                                  .arg(juntar(pasta.exibida, candidato), f.errorString()));
     }
+}
+
+} // namespace
+
+ResultadoBackup FazerBackup(const QString& banco, const fb::ConnectParams& login,
+                            const PastaBackup& pasta, const QDateTime& quando,
+                            const std::function<void(qint64 bytes)>& progresso) {
+    prepararPasta(pasta);
+    const QString base = NomeBackup(banco, quando);
+    int indice = 0;
+    QString nome;
+    const std::unique_ptr<Parcial> parcial = reservarParcial(pasta, base, indice, nome);
+    const QString exibido = juntar(pasta.exibida, nome);
+    const qint64 bytes = receberDoServidor(banco, login, parcial->arquivo(), exibido, progresso);
+    fecharRecebido(banco, parcial->arquivo(), bytes, exibido);
+    return darNomeFinal(pasta, base, indice, *parcial, bytes);
 }
 
 namespace {

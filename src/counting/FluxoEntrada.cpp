@@ -65,61 +65,58 @@ QString RelerLista(StationContext& ctx, bool gravada = true) {
     return falha;
 }
 
-// One run of the entry, with or without asking the back office; a lost connection leaves it as
-// data::ConnectionLost.
-void Entrada(StationContext& ctx, ResultadoEntrada& r, bool comRetaguarda) {
+// An empty field or a name search: true when the entry is one of those, and so is over.
+bool EntradaSemCodigo(StationContext& ctx, ResultadoEntrada& r, bool comRetaguarda) {
     switch (ClassificarEntrada(r.texto)) {
     case TipoEntrada::Vazia:
         r.tipo = Tipo::Vazia;
-        return;
+        return true;
     case TipoEntrada::Nome:
         r.tipo = Tipo::Nome;
         if (!comRetaguarda) {
             r.semRetaguarda = true;
             r.mensagem = kNomeSemRetaguarda;
-            return;
+            return true;
         }
         r.produto = BuscaProduto(ctx, r.texto, &r.grade).texto;
-        return;
+        return true;
     case TipoEntrada::Codigo:
         break;
     }
+    return false;
+}
 
-    // Set before the scan: the sign shows even when the quantity turns out to be no number.
-    r.op = SinalDaEntrada(r.texto);
-    const EntradaLida lida = VarrerEntrada(r.texto, ctx.db.locale());
-    r.qtde = TextoQuantidade(lida.quantidade, ctx.db.locale());
-    const QString codigo = NormalizarCodigo(lida.codigo);
-    const QString chave = ChaveTreze(codigo);
-    r.semRetaguarda = !comRetaguarda;
-
-    if (!comRetaguarda || !BarraContem(ctx.db, chave)) {
-        // Without the barcode table, a code it might have held is refused with the reason.
-        const QString nota = comRetaguarda ? QString() : QLatin1Char('\n') + kSemRetaguarda;
-        switch (VerificacaoExigida(codigo)) {
-        case Verificacao::Errado:
-            Rejeitar(r, kErrado + nota);
-            r.op = QString();
-            r.qtde = QString();
-            return;
-        case Verificacao::Digito:
-            r.digito = QString();
-            try {
-                r.digito = DigitoVerificador(codigo);
-            } catch (const ConversionError&) {
-                Rejeitar(r, kInvalido + nota);
-                return;
-            }
-            if (codigo.right(1) != r.digito->trimmed()) {
-                Rejeitar(r, kErrado + nota);
-                return;
-            }
-            break;
-        case Verificacao::Nenhuma:
-            break;
+// A code the barcode table does not vouch for must carry the check digit its kind demands;
+// false when it is refused. `nota` follows the refusal.
+bool CodigoVerificado(ResultadoEntrada& r, const QString& codigo, const QString& nota) {
+    switch (VerificacaoExigida(codigo)) {
+    case Verificacao::Errado:
+        Rejeitar(r, kErrado + nota);
+        r.op = QString();
+        r.qtde = QString();
+        return false;
+    case Verificacao::Digito:
+        r.digito = QString();
+        try {
+            r.digito = DigitoVerificador(codigo);
+        } catch (const ConversionError&) {
+            Rejeitar(r, kInvalido + nota);
+            return false;
         }
+        if (codigo.right(1) != r.digito->trimmed()) {
+            Rejeitar(r, kErrado + nota);
+            return false;
+        }
+        break;
+    case Verificacao::Nenhuma:
+        break;
     }
+    return true;
+}
 
+// The product looked up (with the back office), then the row stored and the list read afresh.
+void GravarEntrada(StationContext& ctx, ResultadoEntrada& r, const QString& codigo,
+                   const EntradaLida& lida, bool comRetaguarda) {
     ProdutoAchado achado;
     if (comRetaguarda)
         achado = BuscaProduto(ctx, codigo);
@@ -137,6 +134,29 @@ void Entrada(StationContext& ctx, ResultadoEntrada& r, bool comRetaguarda) {
     }
     r.tipo = Tipo::Registrada;
     r.mensagem = RelerLista(ctx, r.gravada);
+}
+
+// One run of the entry, with or without asking the back office; a lost connection leaves it as
+// data::ConnectionLost.
+void Entrada(StationContext& ctx, ResultadoEntrada& r, bool comRetaguarda) {
+    if (EntradaSemCodigo(ctx, r, comRetaguarda))
+        return;
+
+    // Set before the scan: the sign shows even when the quantity turns out to be no number.
+    r.op = SinalDaEntrada(r.texto);
+    const EntradaLida lida = VarrerEntrada(r.texto, ctx.db.locale());
+    r.qtde = TextoQuantidade(lida.quantidade, ctx.db.locale());
+    const QString codigo = NormalizarCodigo(lida.codigo);
+    const QString chave = ChaveTreze(codigo);
+    r.semRetaguarda = !comRetaguarda;
+
+    if (!comRetaguarda || !BarraContem(ctx.db, chave)) {
+        // Without the barcode table, a code it might have held is refused with the reason.
+        const QString nota = comRetaguarda ? QString() : QLatin1Char('\n') + kSemRetaguarda;
+        if (!CodigoVerificado(r, codigo, nota))
+            return;
+    }
+    GravarEntrada(ctx, r, codigo, lida, comRetaguarda);
 }
 
 // The row may be stored or not: it must not be inserted again. The list is read afresh so that

@@ -101,32 +101,35 @@ std::optional<quint64> Escalar(const QString& d, int shift, quint64 limite) {
     return v;
 }
 
-} // namespace
-
-Quantidade ParaQuantidade(const QString& text, const QLocale& locale) {
-    const QString t = text.trimmed();
-    const QString ponto = locale.decimalPoint();
-    qsizetype i = 0;
-    bool negativo = false;
+// Moves `i` past a leading sign, the locale's or an ASCII one; true when it is negative.
+bool LerSinal(const QString& t, const QLocale& locale, qsizetype& i) {
     if (t.startsWith(locale.negativeSign()) || t.startsWith(QLatin1Char('-'))) {
-        negativo = true;
         i = t.startsWith(QLatin1Char('-')) ? 1 : locale.negativeSign().size();
-    } else if (t.startsWith(locale.positiveSign()) || t.startsWith(QLatin1Char('+'))) {
-        i = t.startsWith(QLatin1Char('+')) ? 1 : locale.positiveSign().size();
+        return true;
     }
+    if (t.startsWith(locale.positiveSign()) || t.startsWith(QLatin1Char('+')))
+        i = t.startsWith(QLatin1Char('+')) ? 1 : locale.positiveSign().size();
+    return false;
+}
 
-    QString digitos;
+struct Mantissa {
+    QString digitos; // without leading zeros: empty for a zero value
     int decimais = 0;
-    bool temPonto = false;
     bool temDigito = false;
+};
+
+// Digits with at most one decimal point, read from `i` on; stops at the first other character.
+Mantissa LerMantissa(const QString& t, const QString& ponto, qsizetype& i) {
+    Mantissa m;
+    bool temPonto = false;
     while (i < t.size()) {
         const QChar c = t.at(i);
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            temDigito = true;
-            if (!digitos.isEmpty() || c != QLatin1Char('0'))
-                digitos += c; // leading zeros add nothing, but after the point they are decimals
+            m.temDigito = true;
+            if (!m.digitos.isEmpty() || c != QLatin1Char('0'))
+                m.digitos += c; // leading zeros add nothing, but after the point they are decimals
             if (temPonto)
-                ++decimais;
+                ++m.decimais;
             ++i;
         } else if (!temPonto && !ponto.isEmpty() && QStringView(t).mid(i).startsWith(ponto)) {
             temPonto = true;
@@ -135,48 +138,66 @@ Quantidade ParaQuantidade(const QString& text, const QLocale& locale) {
             break;
         }
     }
-    if (!temDigito)
-        fail(text, "floating point value");
+    return m;
+}
 
-    qint64 expoente = 0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E') ||
-                         QStringView(t).mid(i).startsWith(locale.exponential()))) {
+// An optional exponent from `i` on; its size is capped, far beyond any quantity, so that it
+// cannot overflow.
+qint64 LerExpoente(const QString& text, const QString& t, const QLocale& locale, qsizetype& i) {
+    if (i >= t.size() || !(t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E') ||
+                           QStringView(t).mid(i).startsWith(locale.exponential())))
+        return 0;
+    ++i;
+    bool negativo = false;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
+        negativo = t.at(i) == QLatin1Char('-');
         ++i;
-        bool expNegativo = false;
-        if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
-            expNegativo = t.at(i) == QLatin1Char('-');
-            ++i;
-        }
-        const qsizetype inicio = i;
-        for (; i < t.size() && t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9'); ++i)
-            expoente = qMin<qint64>(expoente * 10 + (t.at(i).unicode() - '0'), 1000000);
-        if (i == inicio)
-            fail(text, "floating point value");
-        if (expNegativo)
-            expoente = -expoente;
     }
+    qint64 expoente = 0;
+    const qsizetype inicio = i;
+    for (; i < t.size() && t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9'); ++i)
+        expoente = qMin<qint64>(expoente * 10 + (t.at(i).unicode() - '0'), 1000000);
+    if (i == inicio)
+        fail(text, "floating point value");
+    return negativo ? -expoente : expoente;
+}
+
+// digitos · 10^shift as a whole number, the dropped digits rounded half away from zero, or
+// nothing when it is beyond `limite`.
+std::optional<quint64> Arredondar(const QString& digitos, qint64 shift, quint64 limite) {
+    if (shift >= 0)
+        return shift > 20 ? std::nullopt : Escalar(digitos, int(shift), limite);
+    const qint64 corte = -shift;
+    const QString mantidos =
+        corte >= digitos.size() ? QString() : digitos.left(digitos.size() - corte);
+    const bool sobe =
+        corte <= digitos.size() && digitos.at(digitos.size() - corte) >= QLatin1Char('5');
+    std::optional<quint64> v = Escalar(mantidos, 0, limite);
+    if (v && sobe)
+        v = *v < limite ? std::optional<quint64>(*v + 1) : std::nullopt;
+    return v;
+}
+
+} // namespace
+
+Quantidade ParaQuantidade(const QString& text, const QLocale& locale) {
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    const bool negativo = LerSinal(t, locale, i);
+    const Mantissa m = LerMantissa(t, locale.decimalPoint(), i);
+    if (!m.temDigito)
+        fail(text, "floating point value");
+    const qint64 expoente = LerExpoente(text, t, locale, i);
     if (i != t.size())
         fail(text, "floating point value");
-    if (digitos.isEmpty())
+    if (m.digitos.isEmpty())
         return {};
 
     // value = digitos · 10^(expoente - decimais); in ten-thousandths the power is `shift`.
-    const qint64 shift = expoente - decimais + kCasas;
+    const qint64 shift = expoente - m.decimais + kCasas;
     const quint64 limite = negativo ? quint64(std::numeric_limits<qint64>::max()) + 1
                                     : quint64(std::numeric_limits<qint64>::max());
-    std::optional<quint64> v;
-    if (shift >= 0) {
-        v = shift > 20 ? std::nullopt : Escalar(digitos, int(shift), limite);
-    } else {
-        const qint64 corte = -shift;
-        const QString mantidos =
-            corte >= digitos.size() ? QString() : digitos.left(digitos.size() - corte);
-        const bool sobe =
-            corte <= digitos.size() && digitos.at(digitos.size() - corte) >= QLatin1Char('5');
-        v = Escalar(mantidos, 0, limite);
-        if (v && sobe)
-            v = *v < limite ? std::optional<quint64>(*v + 1) : std::nullopt;
-    }
+    const std::optional<quint64> v = Arredondar(m.digitos, shift, limite);
     if (!v)
         throw ConversionError(
             QStringLiteral("'%1' is beyond the range of a quantity").arg(text).toStdString());

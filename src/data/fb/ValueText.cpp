@@ -71,87 +71,106 @@ QString scaledIntegerText(qint64 value, int scale, QChar decimalPoint) {
     return s;
 }
 
+namespace {
+
+// CHAR columns arrive blank-padded to their declared size; VARCHAR carries its own length.
+void decodeTextCell(const Column& c, const unsigned char* p, Cell& cell) {
+    if (c.type == SQL_TEXT) {
+        cell.text = decodeText(reinterpret_cast<const char*>(p), int(c.length), c.charset);
+        qsizetype end = cell.text.size();
+        while (end > 0 && cell.text.at(end - 1) == QChar(' '))
+            --end;
+        cell.text.truncate(end);
+    } else {
+        auto len = read<unsigned short>(p);
+        cell.text = decodeText(reinterpret_cast<const char*>(p + 2), len, c.charset);
+    }
+    cell.native = cell.text;
+}
+
+// SMALLINT, INTEGER, BIGINT and NUMERIC/DECIMAL stored in them: a non-zero scale makes the
+// value a decimal fraction, which `exact` keeps without the rounding of a double.
+void decodeIntegerCell(const Column& c, qint64 v, const QLocale& locale, Cell& cell) {
+    cell.exact = Decimal{v, c.scale};
+    if (c.scale == 0) {
+        cell.native = v;
+        cell.text = QString::number(v);
+    } else {
+        cell.native = double(v) * std::pow(10.0, c.scale);
+        cell.text = scaledIntegerText(v, c.scale, locale.decimalPoint().at(0));
+    }
+}
+
+void decodeFloatCell(double v, const QLocale& locale, Cell& cell) {
+    cell.native = v;
+    cell.text = doubleText(v, locale);
+}
+
+void decodeDateTimeCell(const Column& c, const unsigned char* p, Cell& cell) {
+    if (c.type == SQL_TYPE_DATE) {
+        QDate d = decodeDate(read<ISC_DATE>(p));
+        cell.native = d;
+        cell.text = d.toString(QStringLiteral("dd/MM/yyyy"));
+    } else if (c.type == SQL_TYPE_TIME) {
+        QTime t = decodeTime(read<ISC_TIME>(p));
+        cell.native = t;
+        cell.text = t.toString(QStringLiteral("HH:mm:ss"));
+    } else {
+        auto ts = read<ISC_TIMESTAMP>(p);
+        QDateTime dt(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+        cell.native = dt;
+        cell.text = dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+}
+
+// Blob contents are never fetched with the row; only a marker says one is there.
+void decodeOtherCell(const Column& c, const unsigned char* p, Cell& cell) {
+    if (c.type == SQL_BOOLEAN) {
+        cell.native = bool(*p);
+        cell.text = *p ? QStringLiteral("True") : QStringLiteral("False");
+    } else if (c.type == SQL_BLOB) {
+        cell.text = QStringLiteral("(BLOB)");
+    } else {
+        cell.text = QStringLiteral("(?)");
+    }
+}
+
+} // namespace
+
 Cell decodeCell(const Column& c, const unsigned char* msg, const QLocale& locale) {
     Cell cell;
     if (read<short>(msg + c.nullOffset) != 0)
         return cell;
     cell.isNull = false;
     const unsigned char* p = msg + c.offset;
-    QChar point = locale.decimalPoint().at(0);
-    auto integer = [&](qint64 v) {
-        cell.exact = Decimal{v, c.scale};
-        if (c.scale == 0) {
-            cell.native = v;
-            cell.text = QString::number(v);
-        } else {
-            cell.native = double(v) * std::pow(10.0, c.scale);
-            cell.text = scaledIntegerText(v, c.scale, point);
-        }
-    };
     switch (c.type) {
-    case SQL_TEXT: {
-        QString s = decodeText(reinterpret_cast<const char*>(p), int(c.length), c.charset);
-        // CHAR columns arrive blank-padded to their declared size
-        int end = int(s.size());
-        while (end > 0 && s.at(end - 1) == QChar(' '))
-            --end;
-        s.truncate(end);
-        cell.text = s;
-        cell.native = s;
+    case SQL_TEXT:
+    case SQL_VARYING:
+        decodeTextCell(c, p, cell);
         break;
-    }
-    case SQL_VARYING: {
-        auto len = read<unsigned short>(p);
-        cell.text = decodeText(reinterpret_cast<const char*>(p + 2), len, c.charset);
-        cell.native = cell.text;
-        break;
-    }
     case SQL_SHORT:
-        integer(read<short>(p));
+        decodeIntegerCell(c, read<short>(p), locale, cell);
         break;
     case SQL_LONG:
-        integer(read<ISC_LONG>(p));
+        decodeIntegerCell(c, read<ISC_LONG>(p), locale, cell);
         break;
     case SQL_INT64:
-        integer(read<ISC_INT64>(p));
+        decodeIntegerCell(c, read<ISC_INT64>(p), locale, cell);
         break;
     case SQL_FLOAT:
-        cell.native = double(read<float>(p));
-        cell.text = doubleText(double(read<float>(p)), locale);
+        decodeFloatCell(double(read<float>(p)), locale, cell);
         break;
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
-        cell.native = read<double>(p);
-        cell.text = doubleText(read<double>(p), locale);
+        decodeFloatCell(read<double>(p), locale, cell);
         break;
-    case SQL_TYPE_DATE: {
-        QDate d = decodeDate(read<ISC_DATE>(p));
-        cell.native = d;
-        cell.text = d.toString(QStringLiteral("dd/MM/yyyy"));
-        break;
-    }
-    case SQL_TYPE_TIME: {
-        QTime t = decodeTime(read<ISC_TIME>(p));
-        cell.native = t;
-        cell.text = t.toString(QStringLiteral("HH:mm:ss"));
-        break;
-    }
-    case SQL_TIMESTAMP: {
-        auto ts = read<ISC_TIMESTAMP>(p);
-        QDateTime dt(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
-        cell.native = dt;
-        cell.text = dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        break;
-    }
-    case SQL_BOOLEAN:
-        cell.native = bool(*p);
-        cell.text = *p ? QStringLiteral("True") : QStringLiteral("False");
-        break;
-    case SQL_BLOB:
-        cell.text = QStringLiteral("(BLOB)");
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP:
+        decodeDateTimeCell(c, p, cell);
         break;
     default:
-        cell.text = QStringLiteral("(?)");
+        decodeOtherCell(c, p, cell);
         break;
     }
     return cell;
