@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -106,47 +107,63 @@ qint64 AtualizarEstoque(data::TravunoData& db, const BackOffice& tipo,
     return ds.rowsAffected();
 }
 
+namespace {
+
+// The update by barcode in one request, which says the product it changed; nothing when the row
+// is left for the two requests of DecidirLinha and AtualizarEstoque.
+std::optional<DecisaoLinha> AtualizarPelaBarra(data::TravunoData& db, const BackOffice& tipo,
+                                               ModuleState::TipoEstoque estoque,
+                                               const QString& codigo, const LinhaContagem& linha,
+                                               const QString& op) {
+    data::DataSet& ds = db.*tipo.produto;
+    const BackOffice::Estoque& coluna = tipo.estoque(estoque);
+    const QString& sql =
+        op == QLatin1String("+") ? coluna.sqlMaisPelaBarra : coluna.sqlMenosPelaBarra;
+    ds.close();
+    ds.setSql(sql + QStringLiteral(" returning ") + tipo.chaveProduto);
+    ds.setParam(tipo.parametroBarra, codigo.trimmed());
+    try {
+        ds.setParam(QStringLiteral("qtde"), QuantidadeDaLinha(linha.qtde, db.locale()));
+        ds.execSQL();
+        const data::Field produto = ds.returnedField(tipo.chaveProduto);
+        if (!produto.isNull()) {
+            DecisaoLinha d;
+            d.acao = DecisaoLinha::Acao::Atualizar;
+            d.codigo = codigo;
+            d.produto = produto.asString().trimmed();
+            d.somar = op == QLatin1String("+");
+            d.alteradas = 1;
+            return d;
+        }
+    } catch (const data::ConnectionLost&) {
+        throw;
+    } catch (const fb::FbError& e) {
+        // A server that describes the update as selectable keeps what it changed before it
+        // refused the second row: it must not run again.
+        if (e.isMultipleRows() && ds.executedSelectable()) {
+            const qint64 alteradas = std::max<qint64>(2, ds.rowsAffected());
+            DecisaoLinha d = DecidirLinha(db, tipo, codigo, linha);
+            d.alteradas = alteradas;
+            return d;
+        }
+        // Anything else the server undid: the two requests below meet the row as they
+        // would have (an unregistered barcode is listed whatever its quantity).
+    } catch (const std::exception&) {
+        // a quantity the parameter cannot take: the same
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 DecisaoLinha DecidirEAtualizar(data::TravunoData& db, const BackOffice& tipo,
                                ModuleState::TipoEstoque estoque, const QString& codigo,
                                const LinhaContagem& linha) {
     const QString op = linha.op.trimmed();
     if (op == QLatin1String("+") || op == QLatin1String("-")) {
-        data::DataSet& ds = db.*tipo.produto;
-        const BackOffice::Estoque& coluna = tipo.estoque(estoque);
-        const QString& sql =
-            op == QLatin1String("+") ? coluna.sqlMaisPelaBarra : coluna.sqlMenosPelaBarra;
-        ds.close();
-        ds.setSql(sql + QStringLiteral(" returning ") + tipo.chaveProduto);
-        ds.setParam(tipo.parametroBarra, codigo.trimmed());
-        try {
-            ds.setParam(QStringLiteral("qtde"), QuantidadeDaLinha(linha.qtde, db.locale()));
-            ds.execSQL();
-            const data::Field produto = ds.returnedField(tipo.chaveProduto);
-            if (!produto.isNull()) {
-                DecisaoLinha d;
-                d.acao = DecisaoLinha::Acao::Atualizar;
-                d.codigo = codigo;
-                d.produto = produto.asString().trimmed();
-                d.somar = op == QLatin1String("+");
-                d.alteradas = 1;
-                return d;
-            }
-        } catch (const data::ConnectionLost&) {
-            throw;
-        } catch (const fb::FbError& e) {
-            // A server that describes the update as selectable keeps what it changed before it
-            // refused the second row: it must not run again.
-            if (e.isMultipleRows() && ds.executedSelectable()) {
-                const qint64 alteradas = std::max<qint64>(2, ds.rowsAffected());
-                DecisaoLinha d = DecidirLinha(db, tipo, codigo, linha);
-                d.alteradas = alteradas;
-                return d;
-            }
-            // Anything else the server undid: the two requests below meet the row as they
-            // would have (an unregistered barcode is listed whatever its quantity).
-        } catch (const std::exception&) {
-            // a quantity the parameter cannot take: the same
-        }
+        if (std::optional<DecisaoLinha> d =
+                AtualizarPelaBarra(db, tipo, estoque, codigo, linha, op))
+            return *std::move(d);
     }
     DecisaoLinha d = DecidirLinha(db, tipo, codigo, linha);
     if (d.acao == DecisaoLinha::Acao::Atualizar)

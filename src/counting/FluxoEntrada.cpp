@@ -176,6 +176,47 @@ void SemConexao(ResultadoEntrada& r, const data::ConnectionLost& e) {
     r.mensagem = TextoSemConexao(e, kTenteDeNovo);
 }
 
+// The second chances of one entry after a lost connection (ProcessarEntrada says which).
+class Reconexao {
+public:
+    explicit Reconexao(StationContext& ctx)
+        : ctx_(ctx), semElaPode_(OfflineCounting()),
+          comRetaguarda_(!(semElaPode_ && ctx.station.semRetaguarda())) {}
+
+    bool comRetaguarda() const { return comRetaguarda_; }
+
+    // True when the entry runs again; otherwise `r` tells that nothing was stored.
+    bool repetir(ResultadoEntrada& r, const data::ConnectionLost& e) {
+        if (reconectados_.contains(e.objectName()) || e.timedOut())
+            return seguirSem(r, e);
+        reconectados_ << e.objectName();
+        data::Database& banco =
+            e.objectName() == ctx_.db.DB_DAT.objectName() ? ctx_.db.DB_DAT : ctx_.db.DBTRAVUNO;
+        try {
+            banco.connect();
+        } catch (const data::ConnectionLost& f) {
+            return seguirSem(r, f);
+        }
+        return true;
+    }
+
+private:
+    bool seguirSem(ResultadoEntrada& r, const data::ConnectionLost& e) {
+        if (!semElaPode_ || e.objectName() != ctx_.db.DB_DAT.objectName()) {
+            SemConexao(r, e);
+            return false;
+        }
+        ctx_.station.setSemRetaguarda(true);
+        comRetaguarda_ = false;
+        return true;
+    }
+
+    StationContext& ctx_;
+    const bool semElaPode_;
+    bool comRetaguarda_;
+    QStringList reconectados_;
+};
+
 } // namespace
 
 ProdutoAchado BuscaProduto(StationContext& ctx, const QString& vcodigobarra, bool* grade) {
@@ -199,43 +240,19 @@ ProdutoAchado BuscaProduto(StationContext& ctx, const QString& vcodigobarra, boo
 // back-office call, so an entry that loses the back office can run again without it.
 ResultadoEntrada ProcessarEntrada(StationContext& ctx, const QString& textoDoCampo) {
     data::CallLimit limite(ctx.db.DB_DAT, BackOfficeCallLimitMs());
-    const bool semElaPode = OfflineCounting();
-    bool comRetaguarda = !(semElaPode && ctx.station.semRetaguarda());
-    const auto seguirSem = [&](const data::ConnectionLost& e) {
-        if (!semElaPode || e.objectName() != ctx.db.DB_DAT.objectName())
-            return false;
-        ctx.station.setSemRetaguarda(true);
-        comRetaguarda = false;
-        return true;
-    };
-    QStringList reconectados;
+    Reconexao reconexao(ctx);
     for (;;) {
         ResultadoEntrada r;
         r.texto = textoDoCampo.trimmed();
         try {
-            Entrada(ctx, r, comRetaguarda);
+            Entrada(ctx, r, reconexao.comRetaguarda());
             return r;
         } catch (const GravacaoNaoConfirmada& e) {
             NaoConfirmada(ctx, r, e);
             return r;
         } catch (const data::ConnectionLost& e) {
-            if (reconectados.contains(e.objectName()) || e.timedOut()) {
-                if (seguirSem(e))
-                    continue;
-                SemConexao(r, e);
+            if (!reconexao.repetir(r, e))
                 return r;
-            }
-            reconectados << e.objectName();
-            data::Database& banco =
-                e.objectName() == ctx.db.DB_DAT.objectName() ? ctx.db.DB_DAT : ctx.db.DBTRAVUNO;
-            try {
-                banco.connect();
-            } catch (const data::ConnectionLost& f) {
-                if (seguirSem(f))
-                    continue;
-                SemConexao(r, f);
-                return r;
-            }
         } catch (const std::exception& e) {
             r.tipo = Tipo::Erro;
             r.mensagem = QString::fromUtf8(e.what());

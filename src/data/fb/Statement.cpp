@@ -70,6 +70,60 @@ bool Statement::isSelect() const {
     return type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
 }
 
+namespace {
+
+// The message layout of `wires`; the caller owns (and checks) what comes back.
+Firebird::IMessageMetadata* inputLayout(Status& st, const std::vector<Wire>& wires) {
+    const auto count = unsigned(wires.size());
+    Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), count);
+    st.check();
+    for (unsigned i = 0; i < count; ++i) {
+        const Wire& w = wires[i];
+        b->setType(st.get(), i, w.type + 1);
+        if (w.type == SQL_VARYING) {
+            b->setLength(st.get(), i, unsigned(qMax<qsizetype>(w.text.size(), 1)));
+            b->setCharSet(st.get(), i, kUtf8);
+        } else {
+            b->setLength(st.get(), i, 8);
+            b->setScale(st.get(), i, w.scale);
+        }
+    }
+    Firebird::IMessageMetadata* meta = b->getMetadata(st.get());
+    b->release();
+    return meta;
+}
+
+void writeWire(const Wire& w, unsigned char* data) {
+    if (w.type == SQL_INT64) {
+        std::memcpy(data, &w.integer, sizeof w.integer);
+    } else if (w.type == SQL_DOUBLE) {
+        std::memcpy(data, &w.floating, sizeof w.floating);
+    } else {
+        auto len = static_cast<unsigned short>(w.text.size());
+        std::memcpy(data, &len, sizeof len);
+        std::memcpy(data + sizeof len, w.text.constData(), size_t(w.text.size()));
+    }
+}
+
+// Every value and NULL flag of `wires` into `buffer`, laid out as `meta` says.
+void writeWires(Status& st, Firebird::IMessageMetadata* meta, std::vector<unsigned char>& buffer,
+                const std::vector<Wire>& wires) {
+    for (unsigned i = 0; i < unsigned(wires.size()); ++i) {
+        const Wire& w = wires[i];
+        unsigned char* base = buffer.data();
+        auto* nullInd = reinterpret_cast<short*>(base + meta->getNullOffset(st.get(), i));
+        unsigned char* data = base + meta->getOffset(st.get(), i);
+        if (w.null) {
+            *nullInd = -1;
+            continue;
+        }
+        *nullInd = 0;
+        writeWire(w, data);
+    }
+}
+
+} // namespace
+
 void Statement::buildInput(Input& in, const Params& params, const std::vector<Column>* targets) {
     const size_t count = targets ? targets->size() : params.size();
     if (params.size() != count)
@@ -83,43 +137,10 @@ void Statement::buildInput(Input& in, const Params& params, const std::vector<Co
     for (unsigned i = 0; i < count; ++i)
         wires.push_back(wireFor(params[i], targets ? &(*targets)[i] : nullptr, i));
     Status st;
-    Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), unsigned(count));
-    st.check();
-    for (unsigned i = 0; i < count; ++i) {
-        const Wire& w = wires[i];
-        b->setType(st.get(), i, w.type + 1);
-        if (w.type == SQL_VARYING) {
-            b->setLength(st.get(), i, unsigned(qMax<qsizetype>(w.text.size(), 1)));
-            b->setCharSet(st.get(), i, kUtf8);
-        } else {
-            b->setLength(st.get(), i, 8);
-            b->setScale(st.get(), i, w.scale);
-        }
-    }
-    in.meta = Metadata(b->getMetadata(st.get()));
-    b->release();
+    in.meta = Metadata(inputLayout(st, wires));
     st.check();
     in.buffer.assign(in.meta->getMessageLength(st.get()), 0);
-    for (unsigned i = 0; i < count; ++i) {
-        const Wire& w = wires[i];
-        unsigned char* base = in.buffer.data();
-        auto* nullInd = reinterpret_cast<short*>(base + in.meta->getNullOffset(st.get(), i));
-        unsigned char* data = base + in.meta->getOffset(st.get(), i);
-        if (w.null) {
-            *nullInd = -1;
-            continue;
-        }
-        *nullInd = 0;
-        if (w.type == SQL_INT64) {
-            std::memcpy(data, &w.integer, sizeof w.integer);
-        } else if (w.type == SQL_DOUBLE) {
-            std::memcpy(data, &w.floating, sizeof w.floating);
-        } else {
-            auto len = static_cast<unsigned short>(w.text.size());
-            std::memcpy(data, &len, sizeof len);
-            std::memcpy(data + sizeof len, w.text.constData(), size_t(w.text.size()));
-        }
-    }
+    writeWires(st, in.meta.get(), in.buffer, wires);
     st.check();
 }
 
@@ -156,14 +177,13 @@ std::optional<Cell> Statement::singleValue(const Attachment& att, const Transact
     return std::move(row->front());
 }
 
-std::optional<std::vector<Cell>> Statement::singleRow(const Attachment& att, const Transaction& tra,
-                                                      const QString& sql, unsigned columnCount,
-                                                      const Params& params) {
-    // Long enough for any text column in UTF-8.
-    constexpr unsigned kValueBytes = 32000;
-    Input in;
-    buildInput(in, params, nullptr);
-    Status st;
+namespace {
+
+// Long enough for any text column in UTF-8.
+constexpr unsigned kValueBytes = 32000;
+
+// A message of `columnCount` text columns; the caller owns (and checks) what comes back.
+Firebird::IMessageMetadata* textRowLayout(Status& st, unsigned columnCount) {
     Firebird::IMetadataBuilder* b = master()->getMetadataBuilder(st.get(), columnCount);
     st.check();
     for (unsigned i = 0; i < columnCount; ++i) {
@@ -171,18 +191,36 @@ std::optional<std::vector<Cell>> Statement::singleRow(const Attachment& att, con
         b->setLength(st.get(), i, kValueBytes);
         b->setCharSet(st.get(), i, kUtf8);
     }
-    Metadata outMeta(b->getMetadata(st.get()));
+    Firebird::IMessageMetadata* meta = b->getMetadata(st.get());
     b->release();
-    st.check();
+    return meta;
+}
+
+std::vector<Column> textColumns(Status& st, Firebird::IMessageMetadata* meta,
+                                unsigned columnCount) {
     std::vector<Column> columns(columnCount);
     for (unsigned i = 0; i < columnCount; ++i) {
         Column& c = columns[i];
         c.type = SQL_VARYING;
         c.charset = kUtf8;
         c.length = kValueBytes;
-        c.offset = outMeta->getOffset(st.get(), i);
-        c.nullOffset = outMeta->getNullOffset(st.get(), i);
+        c.offset = meta->getOffset(st.get(), i);
+        c.nullOffset = meta->getNullOffset(st.get(), i);
     }
+    return columns;
+}
+
+} // namespace
+
+std::optional<std::vector<Cell>> Statement::singleRow(const Attachment& att, const Transaction& tra,
+                                                      const QString& sql, unsigned columnCount,
+                                                      const Params& params) {
+    Input in;
+    buildInput(in, params, nullptr);
+    Status st;
+    Metadata outMeta(textRowLayout(st, columnCount));
+    st.check();
+    const std::vector<Column> columns = textColumns(st, outMeta.get(), columnCount);
     std::vector<unsigned char> out(outMeta->getMessageLength(st.get()), 0);
     // Without a row the message is left as it was: a null indicator that is neither 0 nor -1
     // tells that nothing came back.
