@@ -18,13 +18,15 @@ namespace {
 
 // One round trip per terminal and mark; the sum of the row hashes stands for the rows in NREG
 // order, since each hash takes in the row's number. Each hash is cut down to below 2^30 so that
-// the sum of any count the table can hold stays within 64 bits.
+// the sum of any count the table can hold stays within 64 bits. The sums are cast back to the
+// types Firebird 2.5 and 3 give them: 4 and 5 sum into 128 bits, which the Firebird 3 client
+// library cannot read, and a record written by either must compare equal.
 const QString kImpressao = QStringLiteral(
     "select count(*) as linhas, coalesce(max(nreg), 0) as nreg_maximo, "
-    "coalesce(sum(iif(op = '+', qtde, 0)), 0) as soma_mais, "
-    "coalesce(sum(iif(op = '-', qtde, 0)), 0) as soma_menos, "
-    "coalesce(sum(mod(hash(nreg || '|' || coalesce(codigobarra, '') || '|' || coalesce(op, '') "
-    "|| '|' || coalesce(qtde, 0)), 1000000007)), 0) as resumo "
+    "cast(coalesce(sum(iif(op = '+', qtde, 0)), 0) as numeric(18,4)) as soma_mais, "
+    "cast(coalesce(sum(iif(op = '-', qtde, 0)), 0) as numeric(18,4)) as soma_menos, "
+    "cast(coalesce(sum(mod(hash(nreg || '|' || coalesce(codigobarra, '') || '|' || "
+    "coalesce(op, '') || '|' || coalesce(qtde, 0)), 1000000007)), 0) as bigint) as resumo "
     "from contagem where nreg <= :ate");
 // As the server writes it, in full: compared as text with the one the record keeps.
 const QString kCriacao =

@@ -53,9 +53,11 @@ BackOffice drav() {
     b.avisaTerminalInacessivel = true;
     b.abreRegistroAoVisualizar = false;
     b.mostraTerminalAoAbrir = false;
+    // The sum is cast back to what Firebird 2.5 and 3 give (NUMERIC(18,4)): Firebird 4 and 5
+    // sum exact numbers into 128 bits, which the Firebird 3 client library cannot read.
     b.sqlLinhasAlimentacao =
-        QStringLiteral("select codigobarra,op, sum(qtde) as vqtde from contagem where "
-                       "nreg > :desde and nreg <= :ate group by codigobarra,op");
+        QStringLiteral("select codigobarra,op, cast(sum(qtde) as numeric(18,4)) as vqtde from "
+                       "contagem where nreg > :desde and nreg <= :ate group by codigobarra,op");
     b.codigoMantidoDesde = std::nullopt;
     b.barra = &data::TravunoData::TBBarra;
     b.sqlBarra = QStringLiteral("select codpro,codbarra from barra where codbarra = :codbarra");
