@@ -24,10 +24,7 @@ public:
     Value(std::nullopt_t) {}
     Value(QString text) : v_(std::move(text)) {}
     Value(const char* text) : v_(QString::fromUtf8(text)) {}
-    Value(const std::optional<QString>& text) {
-        if (text)
-            v_ = *text;
-    }
+    Value(const std::optional<QString>& text) : v_(held(text)) {}
     Value(int n) : v_(qint64(n)) {}
     Value(qint64 n) : v_(n) {}
     Value(Decimal d) : v_(d) {}
@@ -42,7 +39,16 @@ public:
     bool operator==(const Value&) const = default;
 
 private:
-    std::variant<std::monostate, QString, qint64, Decimal, double> v_;
+    using Held = std::variant<std::monostate, QString, qint64, Decimal, double>;
+    // Built in place, not assigned: assigning a text into an empty variant makes GCC's
+    // optimiser warn of an uninitialised string under the sanitizers.
+    static Held held(const std::optional<QString>& text) {
+        if (text)
+            return Held(std::in_place_type<QString>, *text);
+        return Held();
+    }
+
+    Held v_;
 };
 
 using Params = std::vector<Value>;
