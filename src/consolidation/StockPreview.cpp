@@ -39,6 +39,14 @@ QString TextoMotivo(LinhaNaoAplicada::Motivo m) {
 
 // Fifteen significant digits, as the station shows every floating-point value it reads: a sum
 // such as 100 + 0.1 + 0.2 reads 100,3 here as it does in the grids.
+std::optional<double> QuantidadeDoTexto(const QString& qtde, const QLocale& locale) {
+    try {
+        return ParaDecimal(qtde, locale);
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
 QString TextoQuantidade(double v, const QLocale& locale) {
     return fb::doubleText(v, locale);
 }
@@ -49,14 +57,10 @@ QString TextoQuantidadeNumero(double v) {
     return QString::number(v, 'g', 15);
 }
 
-// A row's quantity text, written in `locale`, as the table's number; a text that is no number (a
-// row listed because of it) stays the text it is.
+// A row's quantity as the table's number; a text that is no number stays the text it is.
 Celula quantidadeNaTabela(const QString& qtde, const QLocale& locale) {
-    try {
-        return Celula::deNumero(TextoQuantidade(ParaDecimal(qtde, locale), QLocale::c()));
-    } catch (const ConversionError&) {
-        return Celula::deTexto(qtde);
-    }
+    const std::optional<double> v = QuantidadeDoTexto(qtde, locale);
+    return v ? Celula::deNumero(TextoQuantidade(*v, QLocale::c())) : Celula::deTexto(qtde);
 }
 
 } // namespace

@@ -82,6 +82,10 @@ std::optional<PreviaAlimentacao> ConferirEstoque(
     StationContext& ctx, const BackOffice& tipo,
     const std::function<void(int terminal, int terminais, int linha, int linhas)>& progresso);
 
+// A row's quantity text, written in `locale`, as a number; none when the text is no number (a
+// row listed because of it).
+std::optional<double> QuantidadeDoTexto(const QString& qtde, const QLocale& locale);
+
 // Number text as the station shows it (the locale's decimal separator, no grouping), and as a
 // spreadsheet number wants it (a point; the CSV turns it into a comma).
 QString TextoQuantidade(double v, const QLocale& locale);

@@ -2,7 +2,6 @@
 
 #include "consolidation/Planilha.h"
 #include "station/MessageBoxes.h"
-#include "util/Conversao.h"
 
 #include <QAbstractTableModel>
 #include <QBoxLayout>
@@ -23,15 +22,6 @@ namespace {
 
 // Values compared when a column is sorted: numbers as numbers, an empty stock below any.
 constexpr int kOrdem = Qt::UserRole;
-
-// A quantity text written in `locale`, as a number to sort by; one that is none sorts first.
-double quantidadeOrdenada(const QString& qtde, const QLocale& locale) {
-    try {
-        return ParaDecimal(qtde.trimmed(), locale);
-    } catch (const ConversionError&) {
-        return 0;
-    }
-}
 
 QVariant numero(double v, int role, const QLocale& locale) {
     if (role == kOrdem)
@@ -158,7 +148,7 @@ public:
             return texto(x.op, role);
         case 4:
             if (role == kOrdem)
-                return quantidadeOrdenada(x.qtde, locale_);
+                return QuantidadeDoTexto(x.qtde, locale_).value_or(0); // none sorts as 0
             if (role == Qt::TextAlignmentRole)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             return texto(x.qtde, role);
